@@ -1,0 +1,25 @@
+// What the console model and the shell need from whatever shows the screen
+// and reads the keyboard.  Two back ends exist and the choice is made at
+// link time: platform/term/ (a real terminal) and platform/headless/ (tests).
+#pragma once
+
+#include <cstddef>
+
+// Codes from BackendReadKey: a plain key is 0-255, an extended key is
+// KEY_EXTENDED | scan code, and "nothing waits" is KEY_NONE.
+constexpr int KEY_EXTENDED = 0x100;
+constexpr int KEY_NONE = -1;
+
+// Brings the display up (the terminal enters its full-screen mode).
+void BackendStartDisplay();
+// Shows the model if it changed, then reads a key.  With wait false it
+// answers KEY_NONE at once when no key is there.
+int BackendReadKey(bool wait);
+void BackendBeep();
+// Puts the terminal back in its normal modes (cursor, colours, main screen).
+// Safe to call more than once and when the display never started.
+void BackendRestore();
+// Standard output of the process (the "/VER" and "/?" texts, fatal messages).
+void StdoutWrite(const char* data, size_t n);
+// Restores the terminal, flushes the output streams and ends the process.
+[[noreturn]] void ProgramExit(int status);

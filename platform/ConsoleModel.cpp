@@ -1,0 +1,186 @@
+// The 80x25 console model.  Pure state; the back end shows it and supplies keys.
+#include "platform/ConsoleModel.h"
+
+#include <cstring>
+
+#include "platform/Backend.h"
+
+namespace {
+
+ConsoleState state;
+int pendingScan = -1;   // scan code of an extended key whose 0 was read
+int peekedKey = KEY_NONE;  // key fetched by KeyWaiting, not yet read
+
+void BlankCells(uint8_t attr)
+{
+    for (size_t i = 0; i < SCREEN_BYTES; i += 2) {
+        state.cells[i] = ' ';
+        state.cells[i + 1] = attr;
+    }
+}
+
+void ScrollUp()
+{
+    constexpr size_t rowBytes = SCREEN_COLS * 2;
+    std::memmove(state.cells, state.cells + rowBytes, SCREEN_BYTES - rowBytes);
+    for (size_t i = SCREEN_BYTES - rowBytes; i < SCREEN_BYTES; i += 2) {
+        state.cells[i] = ' ';
+        state.cells[i + 1] = state.attr;
+    }
+}
+
+void LineFeed()
+{
+    if (state.row == SCREEN_ROWS)
+        ScrollUp();
+    else
+        state.row++;
+}
+
+void PutGlyph(uint8_t ch)
+{
+    size_t at = ((state.row - 1) * SCREEN_COLS + (state.col - 1)) * 2;
+    state.cells[at] = ch;
+    state.cells[at + 1] = state.attr;
+    if (++state.col > SCREEN_COLS) {
+        state.col = 1;
+        LineFeed();
+    }
+}
+
+void PutByte(uint8_t ch)
+{
+    switch (ch) {
+    case 7:
+        BackendBeep();
+        break;
+    case 8:
+        if (state.col > 1)
+            state.col--;
+        break;
+    case 13:
+        state.col = 1;
+        break;
+    case 10:
+        LineFeed();
+        break;
+    default:
+        PutGlyph(ch);
+        break;
+    }
+}
+
+struct Init {
+    Init() { ConsoleReset(); }
+} init;
+
+}  // namespace
+
+const ConsoleState& ConsoleSnapshot()
+{
+    return state;
+}
+
+void ConsoleReset()
+{
+    std::memset(&state, 0, sizeof state);
+    state.attr = 0x07;
+    state.col = 1;
+    state.row = 1;
+    state.cursorShape = CURSOR_NORMAL;
+    BlankCells(0x07);
+    pendingScan = -1;
+    peekedKey = KEY_NONE;
+}
+
+void SetColorTextMode()
+{
+    BackendStartDisplay();
+    state.textMode = true;
+    BlankCells(0x07);
+    state.col = 1;
+    state.row = 1;
+    state.generation++;
+}
+
+void ClearScreen()
+{
+    BlankCells(state.attr);
+    state.col = 1;
+    state.row = 1;
+    state.generation++;
+}
+
+void SetForeground(int color)
+{
+    state.attr = static_cast<uint8_t>((state.attr & 0x70) | (color & 0x8F));
+}
+
+void SetBackground(int color)
+{
+    state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((color & 0x07) << 4));
+}
+
+void SetAttribute(uint8_t attr)
+{
+    state.attr = attr;
+}
+
+void MoveCursor(int col, int row)
+{
+    if (col < 1 || col > SCREEN_COLS || row < 1 || row > SCREEN_ROWS)
+        return;
+    state.col = col;
+    state.row = row;
+    state.generation++;
+}
+
+void ConsolePrint(const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%')
+            ++p;
+        PutByte(static_cast<uint8_t>(*p));
+    }
+    state.generation++;
+}
+
+void SetCursorShape(int shape)
+{
+    state.cursorShape = shape;
+    state.generation++;
+}
+
+int GetKey()
+{
+    if (pendingScan >= 0) {
+        int scan = pendingScan;
+        pendingScan = -1;
+        return scan;
+    }
+    int key = peekedKey;
+    peekedKey = KEY_NONE;
+    if (key == KEY_NONE)
+        key = BackendReadKey(true);
+    if (key & KEY_EXTENDED) {
+        pendingScan = key & 0xFF;
+        return 0;
+    }
+    return key & 0xFF;
+}
+
+int KeyWaiting()
+{
+    if (pendingScan >= 0 || peekedKey != KEY_NONE)
+        return 1;
+    peekedKey = BackendReadKey(false);
+    return peekedKey != KEY_NONE;
+}
+
+void CopyToVideo(const uint8_t* src, size_t count)
+{
+    if (count > SCREEN_BYTES)
+        count = SCREEN_BYTES;
+    std::memcpy(state.cells, src, count);
+    state.generation++;
+}

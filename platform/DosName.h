@@ -1,0 +1,10 @@
+// File names as DOS saw them: letter case does not matter.
+#pragma once
+
+#include <string>
+
+// The name of the entry of the current directory that name refers to: name
+// itself when it exists, else an entry that differs from it only in ASCII
+// letter case.  Empty when there is none, or when name holds wildcards, a
+// directory part or no file name at all.
+std::string FindInCurrentDirectory(const char* name);

@@ -1,0 +1,16 @@
+// Program replacement: another program takes over the process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The absolute path of the program file name in the current directory
+// (letter case ignored, never searched on PATH), or empty when there is no
+// such file or it cannot be run.
+std::string LocateProgram(const char* name);
+
+// Replaces the running program by name, which receives its located path as
+// argument 0 and then args, each one whole, and the environment unchanged.
+// The terminal is restored and output flushed first.  Returns -1, and only
+// when the program could not be started.
+int ReplaceProgram(const char* name, const std::vector<std::string>& args);

@@ -1,0 +1,3 @@
+// Placeholder until printing lands; replaced by the real files.
+#include "print/PrintMenu.h"
+void PrintMenu(DocumentSet&) {}

@@ -1,0 +1,187 @@
+#include "shell/Shell.h"
+
+#include <cstdio>
+
+#include "load/BLoad.h"
+#include "platform/Backend.h"
+#include "platform/Console.h"
+#include "platform/Exec.h"
+#include "print/PrintMenu.h"
+#include "shell/ShellQuit.h"
+
+const char* const fileNames[FILE_COUNT] = {
+    "BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL",
+};
+
+PresenterInfo dialogInfo;
+
+namespace {
+
+const char versionText[] = "1.03 [QA 0]";
+const char banner[] =
+    "Starvane Text Shell Program\n"
+    "Copyright (c) Quillmor Publishing\n"
+    "Menu, manual and order form for Tolvern\n"
+    "\n";
+
+void Out(const char* text)
+{
+    StdoutWrite(text, std::char_traits<char>::length(text));
+}
+
+void ShowText(DocumentSet& set, DocumentFile file, int mode)
+{
+    PrepareText(set, file);
+    ShowBackground();
+    int16_t result = TextPresenter(set.docInfo, mode);
+    (void)result;  // a document's own result is not used
+}
+
+}  // namespace
+
+bool SwitchMatches(const char* arg, const char* name)
+{
+    for (; *arg && *name; ++arg, ++name) {
+        char a = (*arg >= 'a' && *arg <= 'z') ? static_cast<char>(*arg - 32) : *arg;
+        char b = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 32) : *name;
+        if (a != b)
+            return false;
+    }
+    return *arg == *name;
+}
+
+void PrepareText(DocumentSet& set, DocumentFile file)
+{
+    LoadedFile& loaded = set.files[file];
+    char* text = reinterpret_cast<char*>(loaded.data);
+    set.docInfo.document = text;
+    set.docInfo.pages[0] = text;
+    // The last loaded byte becomes the terminator; only the low 16 bits of
+    // a length count, and every loaded file holds at least one byte.
+    uint16_t length = static_cast<uint16_t>(loaded.length);
+    text[length ? length - 1 : 0] = '\0';
+    if (file == FILE_MENU) {
+        set.docInfo.bgColor = 7;
+        set.docInfo.fgColor = 0;
+    }
+    IndexPages(set.docInfo);
+}
+
+void LoadDocumentSet(DocumentSet& set)
+{
+    for (int i = 0; i < FILE_COUNT; i++) {
+        LoadedFile& loaded = set.files[i];
+        loaded.data = nullptr;
+        loaded.length = BLoad(fileNames[i], &loaded.data);
+        if (loaded.length == 0)
+            ShellQuit("SHELL ERROR : Can't load file %s.\n", fileNames[i]);
+        if (i == FILE_BKGND) {
+            backgroundImage = loaded.data;
+            backgroundLength = static_cast<uint16_t>(loaded.length);
+        }
+    }
+}
+
+void SetUpRecords(DocumentSet& set)
+{
+    for (PresenterInfo* info : {&set.docInfo, &dialogInfo}) {
+        info->winLeft = 5;
+        info->winTop = 3;
+        info->winRight = 75;
+        info->winBottom = 22;
+        info->bgColor = 7;
+        info->fgColor = 0;
+    }
+}
+
+std::vector<std::string> GameArguments(const std::vector<std::string>& shellArgs)
+{
+    std::vector<std::string> args = shellArgs;
+    args.insert(args.end(), {"/DETOUR", "/NOJOYS", "/NODR"});
+    return args;
+}
+
+std::vector<std::string> EndScreenArguments()
+{
+    return {"LAST.SHL", "ENDSCN.SCN"};
+}
+
+void HandOff(const char* name, const std::vector<std::string>& args)
+{
+    ReplaceProgram(name, args);
+    ShellQuit("SHELL ERROR : Couldn't find executable %s.\n", name);
+}
+
+void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& shellArgs)
+{
+    switch (result) {
+    case 1:
+        ShowText(set, FILE_QUICK, TP_BROWSE);
+        break;
+    case 2:
+        ShowText(set, FILE_INSTRUCT, TP_BROWSE);
+        break;
+    case 3:
+        ShowText(set, FILE_PRODUCTS, TP_BROWSE);
+        break;
+    case 4:
+        PrintMenu(set);
+        break;
+    case 5:
+        HandOff("TOLVERN.EXE", GameArguments(shellArgs));
+    case 6:
+        HandOff("LOADSCN.EXE", EndScreenArguments());
+    default:
+        break;
+    }
+}
+
+void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs)
+{
+    PrepareText(set, FILE_MENU);
+    ShowBackground();
+    int16_t result = TextPresenter(set.docInfo, TP_MENU);
+    // The menu waits for a key only at an ^EP; without one it would be
+    // shown again and again without pause.
+    if (result == 0)
+        ShellQuit("SHELL ERROR : %s has no ^EP before its end.\n", fileNames[FILE_MENU]);
+    MenuAction(set, result, shellArgs);
+}
+
+int ShellMain(int argc, char** argv)
+{
+    ClearScreen();
+    if (argc > 1 && SwitchMatches(argv[1], "/VER")) {
+        ClearScreen();
+        Out(banner);
+        Out("Version ");
+        Out(versionText);
+        Out("\n");
+        return 0;
+    }
+    if (argc > 1 && SwitchMatches(argv[1], "/?")) {
+        ClearScreen();
+        Out(banner);
+        Out("/VER - for version number\n");
+        Out("/?   - this help\n");
+        Out("START arg1..argn - passes parameters to game\n");
+        return 0;
+    }
+
+    SetColorTextMode();
+    SetForeground(15);
+    MoveCursor(40, 10);
+    ConsolePrint("A");
+    MoveCursor(31, 12);
+    ConsolePrint("QUILLMOR PUBLISHING");
+    MoveCursor(35, 14);
+    ConsolePrint("production");
+    SetCursorShape(CURSOR_NONE);
+
+    static DocumentSet set;
+    LoadDocumentSet(set);
+    SetUpRecords(set);
+    std::vector<std::string> shellArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
+    for (;;)
+        MenuPass(set, shellArgs);
+}

@@ -1,0 +1,35 @@
+// The shell driver: start-up, loading the document set, the menu loop and
+// the hand-off to the game or the end-screen program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/DocumentSet.h"
+
+// The entry routine.  Answers the exit status of "/VER" and "/?"; the
+// normal start never returns (it ends by a hand-off or a fatal error).
+int ShellMain(int argc, char** argv);
+
+// Argument 1 compared with a switch: the whole string, ASCII letters
+// without regard to case.
+bool SwitchMatches(const char* arg, const char* name);
+
+// Loads the six files in their order; the first that fails is fatal.
+void LoadDocumentSet(DocumentSet& set);
+// Window and colours of docInfo and dialogInfo.
+void SetUpRecords(DocumentSet& set);
+// Shows the menu and the document its choice opens, or runs the print flow
+// or a hand-off.  Returns after one pass.
+void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs);
+// Acts on one menu result.
+void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& shellArgs);
+
+// Starts name in place of the shell; a failure is fatal.
+[[noreturn]] void HandOff(const char* name, const std::vector<std::string>& args);
+
+// Arguments 1 onward of each hand-off.
+std::vector<std::string> GameArguments(const std::vector<std::string>& shellArgs);
+std::vector<std::string> EndScreenArguments();
+
+extern const char* const fileNames[FILE_COUNT];

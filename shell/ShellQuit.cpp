@@ -1,0 +1,34 @@
+#include "shell/ShellQuit.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Console.h"
+
+void ShellQuit(const char* format, ...)
+{
+    SetForeground(7);
+    SetBackground(0);
+    ClearScreen();
+    SetCursorShape(CURSOR_NORMAL);
+    // The message goes to the user's normal screen, after the terminal is back.
+    BackendRestore();
+    if (format && *format) {
+        va_list args;
+        va_start(args, format);
+        va_list copy;
+        va_copy(copy, args);
+        int n = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (n > 0) {
+            std::string message(static_cast<size_t>(n) + 1, '\0');
+            std::vsnprintf(message.data(), message.size(), format, args);
+            StdoutWrite(message.data(), static_cast<size_t>(n));
+        }
+        va_end(args);
+    }
+    // A fatal error is a failure, so the caller sees status 1.
+    ProgramExit(1);
+}
