@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/headless/Headless.h"
+#include "shell/Shell.h"
+#include "shell/ShellQuit.h"
+#include "tests/support/Screen.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A background of '.' in yellow on blue, so untouched cells show.
+std::string Background()
+{
+    std::string image = "BKGND\x1a";
+    image += '\0';
+    for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; i++)
+        image += ".\x1e";
+    return image;
+}
+
+// A complete, small document set; every text ends with one byte the
+// shell drops.
+void WriteDataSet(const TempDir& dir)
+{
+    dir.Write("BKGND.SHL", Background());
+    dir.Write("MENU.SHL", "^CEMain menu\r\n1 Quick\r\n^EP\r\n\x1a");
+    dir.Write("QUICK.SHL", "Quick start\r\n^EP\r\n\x1a");
+    dir.Write("INSTRUCT.SHL", "Story page\r\n^EP\r\nControls page\r\n^EP\r\nTips page\r\n^EP\r\n\x1a");
+    dir.Write("PRODUCTS.SHL", "Products one\r\n^EP\r\nProducts two\r\n^EP\r\n\x1a");
+    dir.Write("ORDER.SHL", "Order form\r\n^EP\r\n\x1a");
+}
+
+void WriteProgram(const TempDir& dir, const std::string& name)
+{
+    dir.Write(name, "#!/bin/sh\nexit 0\n");
+    fs::permissions(dir.path() / name, fs::perms::owner_all);
+}
+
+// Runs ShellMain with the arguments; answers its status whichever way it ended.
+int RunShell(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "start");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    try {
+        return ShellMain(static_cast<int>(args.size()), argv.data());
+    } catch (const HeadlessExit& e) {
+        return e.status;
+    }
+}
+
+bool ScreenIsBlank(uint8_t attr)
+{
+    const ConsoleState& s = ConsoleSnapshot();
+    for (int row = 1; row <= SCREEN_ROWS; row++)
+        for (int col = 1; col <= SCREEN_COLS; col++)
+            if (CellChar(s, col, row) != ' ' || CellAttr(s, col, row) != attr)
+                return false;
+    return true;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { HeadlessReset(); }
+    TempDir dir;
+};
+
+TEST(SwitchMatchesTest, WholeWordWithAsciiLettersFolded)
+{
+    struct Case {
+        const char* arg;
+        bool ver, help;
+    };
+    const Case cases[] = {
+        {"/VER", true, false},  {"/ver", true, false},      {"/Ver", true, false},
+        {"/?", false, true},    {"/VERSION", false, false}, {"/V", false, false},
+        {"-?", false, false},   {"", false, false},         {"/VE", false, false},
+        {"\\VER", false, false}, {"/V\xc9R", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SwitchMatches(c.arg, "/VER"), c.ver) << c.arg;
+        EXPECT_EQ(SwitchMatches(c.arg, "/?"), c.help) << c.arg;
+    }
+}
+
+const char bannerText[] =
+    "Starvane Text Shell Program\n"
+    "Copyright (c) Quillmor Publishing\n"
+    "Menu, manual and order form for Tolvern\n"
+    "\n";
+
+TEST_F(ShellTest, InformationSwitchesPrintAndEndWithoutTheDisplay)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::string version = std::string(bannerText) + "Version 1.03 [QA 0]\n";
+    const std::string help = std::string(bannerText) +
+                             "/VER - for version number\n"
+                             "/?   - this help\n"
+                             "START arg1..argn - passes parameters to game\n";
+    const Case cases[] = {
+        {{"/VER"}, version},
+        {{"/ver", "more", "args"}, version},
+        {{"/?"}, help},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        EXPECT_EQ(RunShell(c.args), 0);
+        EXPECT_EQ(HeadlessStdout(), c.out);
+        EXPECT_FALSE(HeadlessDisplayStarted());
+    }
+}
+
+TEST_F(ShellTest, OtherFirstArgumentsStartNormally)
+{
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{}, {"/VERSION"}, {"/V"}, {"-?"}, {"x", "/VER"}}) {
+        HeadlessReset();
+        EXPECT_EQ(RunShell(args), 1);  // the empty directory has no files to load
+        EXPECT_TRUE(HeadlessDisplayStarted());
+        EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Can't load file BKGND.SHL.\n");
+    }
+}
+
+TEST_F(ShellTest, FatalErrorLeavesABlankGreyOnBlackScreenAndTheNormalCursor)
+{
+    EXPECT_EQ(RunShell({}), 1);
+    EXPECT_TRUE(ScreenIsBlank(0x07));
+    EXPECT_EQ(ConsoleSnapshot().cursorShape, CURSOR_NORMAL);
+    EXPECT_EQ(CursorCol(), 1);
+    EXPECT_EQ(CursorRow(), 1);
+    EXPECT_GE(HeadlessRestores(), 1);
+}
+
+TEST_F(ShellTest, ShellQuitWithoutAMessagePrintsNothing)
+{
+    const char* none = nullptr;
+    for (const char* message : {none, ""}) {
+        HeadlessReset();
+        SetAttribute(0x4E);
+        SetCursorShape(CURSOR_NONE);
+        try {
+            ShellQuit(message);
+        } catch (const HeadlessExit& e) {
+            EXPECT_EQ(e.status, 1);
+        }
+        EXPECT_EQ(HeadlessStdout(), "");
+        EXPECT_TRUE(ScreenIsBlank(0x07));
+        EXPECT_EQ(ConsoleSnapshot().cursorShape, CURSOR_NORMAL);
+    }
+}
+
+TEST_F(ShellTest, SplashIsBrightWhiteWithTheCursorHidden)
+{
+    // A background of nothing but its header leaves the splash under an
+    // empty menu, which waits for a key at once.
+    WriteDataSet(dir);
+    dir.Write("BKGND.SHL", std::string("BKGND\x1a", 6) + '\0' + 'x');
+    dir.Write("MENU.SHL", "^EP\x1a");
+    EXPECT_THROW(RunShell({}), KeysExhausted);
+    const ConsoleState& s = ConsoleSnapshot();
+    EXPECT_EQ(RowText(10, 40, 40), "A");
+    EXPECT_EQ(RowText(12, 31, 49), "QUILLMOR PUBLISHING");
+    EXPECT_EQ(RowText(14, 35, 44), "production");
+    EXPECT_EQ(CellAttr(s, 40, 10), 0x0F);
+    EXPECT_EQ(CellAttr(s, 49, 12), 0x0F);
+    EXPECT_EQ(s.cursorShape, CURSOR_NONE);
+}
+
+TEST_F(ShellTest, LoadingStopsAtTheFirstFileThatFails)
+{
+    WriteDataSet(dir);
+    fs::remove(dir.path() / "QUICK.SHL");
+    // Loading ORDER.SHL would end with a different message.
+    dir.Write("ORDER.SHL", std::string("COMP\x10\0\0\0xxxx", 12));
+    EXPECT_EQ(RunShell({}), 1);
+    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Can't load file QUICK.SHL.\n");
+}
+
+TEST_F(ShellTest, DataFileNamesMatchWithoutRegardToCase)
+{
+    WriteDataSet(dir);
+    fs::rename(dir.path() / "QUICK.SHL", dir.path() / "quick.shl");
+    fs::rename(dir.path() / "MENU.SHL", dir.path() / "Menu.Shl");
+    EXPECT_THROW(RunShell({}), KeysExhausted);  // loaded, waiting at the menu
+}
+
+TEST_F(ShellTest, ShowingATextDropsItsLastByteAndRewritesLineEnds)
+{
+    DocumentSet set{};
+    char text[] = "one\r\n^EP\r\nZ";
+    set.files[FILE_QUICK] = {reinterpret_cast<uint8_t*>(text), sizeof text - 1};
+    PrepareText(set, FILE_QUICK);
+    EXPECT_EQ(std::string(text, sizeof text - 1), std::string("one \n^EP \n\0", 11));
+    EXPECT_EQ(set.docInfo.pages[0], text);
+    EXPECT_EQ(set.docInfo.document, text);
+    EXPECT_EQ(set.docInfo.numPages, 1);
+    PrepareText(set, FILE_QUICK);  // a second showing changes nothing
+    EXPECT_EQ(std::string(text, sizeof text - 1), std::string("one \n^EP \n\0", 11));
+}
+
+class MenuTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        WriteDataSet(dir);
+        LoadDocumentSet(set);
+        SetUpRecords(set);
+    }
+
+    // Runs menu passes until the key script runs dry.
+    void RunUntilKeysRunOut()
+    {
+        EXPECT_THROW(
+            for (;;) MenuPass(set, {}), KeysExhausted);
+    }
+
+    std::vector<uint8_t> Cells() const
+    {
+        const ConsoleState& s = ConsoleSnapshot();
+        return {s.cells, s.cells + SCREEN_BYTES};
+    }
+
+    DocumentSet set{};
+};
+
+TEST_F(MenuTest, RecordsUseTheWindowAndColoursOfTheShell)
+{
+    for (const PresenterInfo* info : {&set.docInfo, &dialogInfo}) {
+        EXPECT_EQ(info->winLeft, 5);
+        EXPECT_EQ(info->winTop, 3);
+        EXPECT_EQ(info->winRight, 75);
+        EXPECT_EQ(info->winBottom, 22);
+        EXPECT_EQ(info->bgColor, 7);
+        EXPECT_EQ(info->fgColor, 0);
+    }
+}
+
+TEST_F(MenuTest, ADocumentShownTwiceGivesTheSamePages)
+{
+    HeadlessPushKeys({'2', ExtendedKey(81)});
+    RunUntilKeysRunOut();
+    std::vector<uint8_t> first = Cells();
+    EXPECT_NE(RowText(3).find("Controls page"), std::string::npos);
+    HeadlessPushKeys({27, '2', ExtendedKey(81)});
+    RunUntilKeysRunOut();
+    EXPECT_EQ(Cells(), first);
+}
+
+TEST_F(MenuTest, LeavingADocumentRedrawsTheMenuOverAFreshBackground)
+{
+    HeadlessPushKeys({'3', ExtendedKey(81), 27});
+    RunUntilKeysRunOut();
+    EXPECT_NE(RowText(3).find("Main menu"), std::string::npos);
+    EXPECT_EQ(RowText(4).find("Products"), std::string::npos);
+    EXPECT_EQ(RowText(10), std::string(80, '.'));
+}
+
+TEST_F(MenuTest, ResultsOutsideTheTableDoNothing)
+{
+    for (int result : {0, 7, 99, -1}) {
+        HeadlessReset();
+        MenuAction(set, result, {"a"});
+        EXPECT_EQ(ConsoleSnapshot().generation, 0u) << result;
+    }
+}
+
+TEST_F(MenuTest, AMenuThatNeverWaitsIsFatal)
+{
+    dir.Write("MENU.SHL", "Menu without a page end^XX\x1a");
+    LoadDocumentSet(set);
+    try {
+        MenuPass(set, {});
+        FAIL() << "menu pass returned";
+    } catch (const HeadlessExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_NE(HeadlessStdout().find("MENU.SHL"), std::string::npos);
+}
+
+class HandOffTest : public ShellTest {
+protected:
+    HeadlessHandOff Choose(int choice, const std::vector<std::string>& args)
+    {
+        DocumentSet set{};
+        try {
+            MenuAction(set, choice, args);
+        } catch (const HeadlessHandOff& h) {
+            return h;
+        }
+        ADD_FAILURE() << "no hand-off";
+        return {};
+    }
+
+    std::string Fatal(int choice)
+    {
+        DocumentSet set{};
+        try {
+            MenuAction(set, choice, {});
+        } catch (const HeadlessExit& e) {
+            EXPECT_EQ(e.status, 1);
+            return HeadlessStdout();
+        }
+        ADD_FAILURE() << "no fatal error";
+        return {};
+    }
+};
+
+TEST_F(HandOffTest, TheGameGetsEveryShellArgumentWholeThenItsSwitches)
+{
+    WriteProgram(dir, "TOLVERN.EXE");
+    const std::string path = fs::canonical(dir.path() / "TOLVERN.EXE").string();
+    const std::string longArg(100, 'x');
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"a", "b"},
+        {"x", "/VER"},
+        {"", "after-empty"},
+        {"a b"},
+        {longArg, longArg, "tail"},  // far more than 126 characters in all
+    };
+    for (const std::vector<std::string>& args : cases) {
+        HeadlessHandOff h = Choose(5, args);
+        std::vector<std::string> want = {path};
+        want.insert(want.end(), args.begin(), args.end());
+        want.insert(want.end(), {"/DETOUR", "/NOJOYS", "/NODR"});
+        EXPECT_EQ(h.path, path);
+        EXPECT_EQ(h.argv, want);
+    }
+}
+
+TEST_F(HandOffTest, TheEndScreenGetsExactlyItsTwoFiles)
+{
+    WriteProgram(dir, "LOADSCN.EXE");
+    HeadlessHandOff h = Choose(6, {"a", "b", "/VER"});
+    const std::string path = fs::canonical(dir.path() / "LOADSCN.EXE").string();
+    EXPECT_EQ(h.argv, (std::vector<std::string>{path, "LAST.SHL", "ENDSCN.SCN"}));
+}
+
+TEST_F(HandOffTest, ProgramNamesMatchWithoutRegardToCase)
+{
+    WriteProgram(dir, "tolvern.exe");
+    HeadlessHandOff h = Choose(5, {});
+    EXPECT_EQ(fs::path(h.path).filename(), "tolvern.exe");
+    EXPECT_TRUE(fs::path(h.path).is_absolute());
+}
+
+TEST_F(HandOffTest, AProgramThatCannotBeStartedIsFatal)
+{
+    // Missing altogether.
+    EXPECT_EQ(Fatal(5), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    HeadlessReset();
+    EXPECT_EQ(Fatal(6), "SHELL ERROR : Couldn't find executable LOADSCN.EXE.\n");
+
+    // Only on PATH: the current directory alone is searched.
+    TempDir other;
+    WriteProgram(other, "TOLVERN.EXE");
+    fs::current_path(dir.path());
+    const char* oldPath = std::getenv("PATH");
+    std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", other.path().c_str(), 1);
+    HeadlessReset();
+    EXPECT_EQ(Fatal(5), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    setenv("PATH", saved.c_str(), 1);
+
+    // Present but not executable, or a directory.
+    dir.Write("TOLVERN.EXE", "#!/bin/sh\n");
+    fs::permissions(dir.path() / "TOLVERN.EXE", fs::perms::owner_read | fs::perms::owner_write);
+    HeadlessReset();
+    EXPECT_EQ(Fatal(5), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    fs::create_directory(dir.path() / "LOADSCN.EXE");
+    HeadlessReset();
+    EXPECT_EQ(Fatal(6), "SHELL ERROR : Couldn't find executable LOADSCN.EXE.\n");
+}
+
+}  // namespace
