@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the shell on the sample files.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target start >/dev/null
+cd data
+exec ../build/start "$@"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target
+# for FUZZ_SECONDS (default 30; 0 skips fuzzing).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTARVANE_SANITIZE=ON >/dev/null
+cmake --build build-test -j"$jobs"
+(cd build-test && ctest --output-on-failure -j"$jobs")
+
+fuzz_seconds=${FUZZ_SECONDS:-30}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DSTARVANE_FUZZ=ON -DSTARVANE_SANITIZE=ON -DSTARVANE_TESTS=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    for fuzzer in build-fuzz/fuzz_*; do
+        [ -x "$fuzzer" ] || continue
+        name=$(basename "$fuzzer")
+        corpus="build-fuzz/corpus-$name"
+        mkdir -p "$corpus"
+        echo "Fuzzing $name for ${fuzz_seconds}s"
+        seeds=()
+        [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+        log="build-fuzz/$name.log"
+        if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+            cat "$log"
+            echo "Fuzz target $name failed." >&2
+            exit 1
+        fi
+        tail -n 1 "$log"
+    done
+fi
+echo "All tests passed."
