@@ -1,0 +1,75 @@
+// Pieces of the shell text markup shared by the screen and printer readers.
+#include "present/Presenter.h"
+
+uint16_t ParseHexDigits(const char* text, int count)
+{
+    unsigned value = 0;
+    for (int i = 0; i < count; i++) {
+        char ch = text[i];
+        unsigned digit = 0;
+        if (ch >= '0' && ch <= '9')
+            digit = static_cast<unsigned>(ch - '0');
+        else if (ch >= 'A' && ch <= 'F')
+            digit = static_cast<unsigned>(ch - 'A' + 10);
+        else if (ch >= 'a' && ch <= 'f')
+            digit = static_cast<unsigned>(ch - 'a' + 10);
+        // Any other byte adds nothing but still takes its place.
+        value = value * 16 + digit;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+int CodeDigitCount(char a, char b)
+{
+    if ((a == 'F' && b == 'G') || (a == 'B' && b == 'G') || (a == 'T' && b == 'B'))
+        return 1;
+    if (a == 'G' && (b == 'X' || b == 'Y'))
+        return 3;
+    return 0;
+}
+
+int CodeLength(const char* caret)
+{
+    // Each byte is looked at only once the byte before it is known not to
+    // be the NUL.
+    if (caret[1] == '\0' || caret[2] == '\0')
+        return 0;
+    int length = 3 + CodeDigitCount(caret[1], caret[2]);
+    for (int i = 3; i < length; i++) {
+        if (caret[i] == '\0')
+            return 0;
+    }
+    return length;
+}
+
+int CountVisible(const char* text)
+{
+    const char* p = text;
+    int count = 0;
+    while (*p != '\0' && *p != '\n') {
+        if (*p != '^') {
+            count++;
+            p++;
+            continue;
+        }
+        // The caret and the name are stepped over whatever they hold (a LF
+        // among them does not end the line); only the NUL stops the count.
+        p++;
+        char name[2] = {0, 0};
+        for (char& ch : name) {
+            if (*p == '\0')
+                return count;
+            ch = *p++;
+        }
+        // Only the colour and position digits are hidden; the digit of TB
+        // shows as a character of the line.
+        int hidden = 0;
+        if (name[1] == 'G' && (name[0] == 'F' || name[0] == 'B'))
+            hidden = 1;
+        else if (name[0] == 'G' && (name[1] == 'X' || name[1] == 'Y'))
+            hidden = 3;
+        for (; hidden > 0 && *p != '\0'; hidden--)
+            p++;
+    }
+    return count;
+}
