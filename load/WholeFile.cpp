@@ -1,0 +1,50 @@
+#include "load/WholeFile.h"
+
+#include "platform/DosFile.h"
+#include "platform/FarMemory.h"
+#include "shell/ShellQuit.h"
+
+DosFileGuard::~DosFileGuard()
+{
+    DosClose(handle);
+}
+
+int CA_FarRead(int handle, uint8_t* buffer, int32_t length)
+{
+    if (length > 65535)
+        ShellQuit("CA_FarRead doesn't support 64K reads yet!");
+    if (length < 0)
+        return 0;
+    int32_t n = DosRead(handle, buffer, static_cast<uint32_t>(length));
+    if (n < 0)
+        return 0;  // DosRead has recorded the error number
+    return n == length ? 1 : 0;
+}
+
+int LoadWholeFile(const char* name, uint8_t** ptr)
+{
+    DosFileGuard file{DosOpenRead(name)};
+    if (file.handle == DOS_NO_HANDLE)
+        return 0;
+    int64_t size = DosFileLength(file.handle);
+    // Lengths are 32-bit; anything longer cannot be read whole anyway.
+    int32_t length = size < 0 ? 0 : size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
+    if (!*ptr) {
+        *ptr = FarAlloc(static_cast<uint32_t>(length));
+        if (!*ptr)
+            ShellQuit("Can't get memory!");
+    }
+    return CA_FarRead(file.handle, *ptr, length);
+}
+
+int32_t FileSizeOf(const char* name)
+{
+    DosFileGuard file{DosOpenRead(name)};
+    if (file.handle == DOS_NO_HANDLE)
+        return 0;
+    int64_t size = DosFileLength(file.handle);
+    if (size < 0)
+        return 0;
+    // The original's 32-bit length; larger files are clamped.
+    return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
+}

@@ -1,0 +1,20 @@
+// Reading files whole into far memory, and measuring them.
+#pragma once
+
+#include <cstdint>
+
+// Reads length bytes at the handle's position into buffer with one read;
+// 1 when all of them came, else 0.  A block of 64 KB or more ends the program.
+int CA_FarRead(int handle, uint8_t* buffer, int32_t length);
+// Reads the named file into *ptr, first allocating a buffer of the file's
+// length when *ptr is null (the caller owns it afterwards); 1 on success.
+int LoadWholeFile(const char* name, uint8_t** ptr);
+// The named file's length, 0 when it cannot be opened.
+int32_t FileSizeOf(const char* name);
+
+// Closes a DosFile handle when it goes out of scope, so that a fatal
+// error raised inside a test does not leave the handle open.
+struct DosFileGuard {
+    int handle;
+    ~DosFileGuard();
+};
