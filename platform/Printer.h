@@ -1,0 +1,31 @@
+// The printer: a status byte in the form of the PC BIOS printer service and
+// a byte stream that goes out as one print job.  Two implementations exist,
+// chosen at link time: platform/term/CupsPrinter.cpp (the default print
+// destination of the system's print spooler) and
+// platform/headless/RecordingPrinter.cpp (tests: scripted status, captured
+// bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Status bits as the BIOS printer service reports them.
+constexpr uint8_t PRN_TIMEOUT = 0x01;
+constexpr uint8_t PRN_IO_ERROR = 0x08;
+constexpr uint8_t PRN_SELECTED = 0x10;
+constexpr uint8_t PRN_OUT_OF_PAPER = 0x20;
+constexpr uint8_t PRN_ACKNOWLEDGE = 0x40;
+constexpr uint8_t PRN_NOT_BUSY = 0x80;
+
+// The printer's status byte, raw; the caller decides what counts as ready.
+uint8_t PrinterStatus();
+// Starts a print job under the given title.  False when no job could be
+// started; nothing is then written.
+bool PrinterOpen(const char* title);
+// Sends bytes exactly as given (no line-end translation, no form feed) to
+// the job started by PrinterOpen.  Nothing is answered: a failed write is
+// remembered and reported by PrinterClose.
+void PrinterWrite(const char* data, size_t n);
+// Ends the job so that what was written gets printed.  False when the job
+// failed at any point (refused, a write lost, the spooler went away).
+bool PrinterClose();

@@ -1,0 +1,248 @@
+// Shell text on paper: lines laid out in a buffer of 150 positions between
+// the window's left and right columns, wrapped at blanks, written with CR LF.
+#include "print/PrintDocument.h"
+
+#include <cstring>
+
+#include "platform/Console.h"
+#include "platform/Printer.h"
+#include "shell/ShellQuit.h"
+
+namespace {
+
+struct LineBuffer {
+    char cells[PD_BUFFER_SIZE];
+    int end;       // position after the last character of the run placed last
+    bool pending;  // a run was placed since the line was last written
+};
+
+void ClearLine(LineBuffer& line)
+{
+    std::memset(line.cells, ' ', sizeof line.cells);
+    line.end = 0;
+    line.pending = false;
+}
+
+// Positions 0 up to the line end, then CR LF; a line of nothing but blanks
+// is CR LF alone.  "%%" prints as one "%", every other byte as itself.
+void WriteLine(LineBuffer& line)
+{
+    char out[PD_BUFFER_SIZE + 2];
+    size_t n = 0;
+    bool blank = true;
+    for (int i = 0; i < line.end; i++) {
+        if (line.cells[i] != ' ')
+            blank = false;
+    }
+    if (!blank) {
+        for (int i = 0; i < line.end; i++) {
+            if (line.cells[i] == '%' && i + 1 < line.end && line.cells[i + 1] == '%')
+                i++;
+            out[n++] = line.cells[i];
+        }
+    }
+    out[n++] = '\r';
+    out[n++] = '\n';
+    PrinterWrite(out, n);
+    ClearLine(line);
+}
+
+// DEVIATION: text collected before an ^EP, ^XX or the end of the text on
+// the same line is written, where it used to stay unwritten in the buffer.
+void WritePending(LineBuffer& line)
+{
+    if (line.pending)
+        WriteLine(line);
+}
+
+// CR LF, 69 times ch, CR LF, CR LF.
+void WriteSeparator(char ch)
+{
+    char out[2 + PD_SEPARATOR_LEN + 4];
+    out[0] = '\r';
+    out[1] = '\n';
+    std::memset(out + 2, ch, PD_SEPARATOR_LEN);
+    std::memcpy(out + 2 + PD_SEPARATOR_LEN, "\r\n\r\n", 4);
+    PrinterWrite(out, sizeof out);
+}
+
+// Places a run from position start on; positions outside the buffer are
+// clipped (a centred line far wider than the window, tabs past the end).
+void PlaceRun(LineBuffer& line, int start, const char* run, int length)
+{
+    for (int i = 0; i < length; i++) {
+        int pos = start + i;
+        if (pos >= 0 && pos < PD_BUFFER_SIZE)
+            line.cells[pos] = run[i];
+    }
+    int end = start + length;
+    line.end = end < 0 ? 0 : end > PD_BUFFER_SIZE ? PD_BUFFER_SIZE : end;
+    line.pending = true;
+}
+
+bool CodeIs(const char* letters, const char* name)
+{
+    return letters[0] == name[0] && letters[1] == name[1];
+}
+
+// Steps past count argument characters; false when the text ends among them.
+bool SkipArgument(const char*& p, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (p[i] == '\0')
+            return false;
+    }
+    p += count;
+    return true;
+}
+
+// The characters ^CE centres: up to the line end, codes and the digits of
+// colour and position codes not counted, everything else counted, blanks
+// and the digit of ^TB included.
+int CountCentred(const char* p)
+{
+    int count = 0;
+    while (*p && *p != '\n') {
+        if (*p != '^') {
+            count++;
+            p++;
+            continue;
+        }
+        if (p[1] == '\0' || p[2] == '\0')
+            break;
+        const char* letters = p + 1;
+        p += 3;
+        int skip = 0;
+        if (CodeIs(letters, "FG") || CodeIs(letters, "BG"))
+            skip = 1;
+        else if (CodeIs(letters, "GX") || CodeIs(letters, "GY"))
+            skip = 3;
+        for (; skip > 0 && *p; skip--)
+            p++;
+    }
+    return count;
+}
+
+}  // namespace
+
+int PrintDocument(const PresenterInfo& info)
+{
+    const int left = info.winLeft;
+    const int right = info.winRight;
+    const char* const textStart = info.pages[0];
+    const char* p = textStart;
+    int16_t column = info.winLeft;
+    bool centring = false;
+    bool lineStart = true;
+    int page = 0;
+    LineBuffer line;
+    ClearLine(line);
+
+    for (;;) {
+        if (KeyWaiting() && GetKey() == PD_ABORT_KEY)
+            return 1;  // the line being collected is dropped
+
+        // DEVIATION: the end of the text ends the document as ^XX does; it
+        // used to wait there for ESC.
+        if (*p == '\0') {
+            WritePending(line);
+            return 0;
+        }
+
+        if (*p == '^') {
+            if (p != textStart && p[-1] == '\n')
+                lineStart = true;
+            // A code cut short by the end of the text ends the text there.
+            if (p[1] == '\0' || p[2] == '\0') {
+                WritePending(line);
+                return 0;
+            }
+            const char* letters = p + 1;
+            p += 3;
+            if (CodeIs(letters, "TB")) {
+                if (*p == '\0') {
+                    WritePending(line);
+                    return 0;
+                }
+                column = static_cast<int16_t>(column + ParseHexDigits(p, 1));
+                p++;
+            } else if (CodeIs(letters, "CE")) {
+                column = static_cast<int16_t>((right - left + 1 - CountCentred(p)) / 2);
+                centring = true;
+            } else if (CodeIs(letters, "FG") || CodeIs(letters, "BG")) {
+                if (!SkipArgument(p, 1)) {
+                    WritePending(line);
+                    return 0;
+                }
+            } else if (CodeIs(letters, "GX") || CodeIs(letters, "GY")) {
+                if (!SkipArgument(p, 3)) {
+                    WritePending(line);
+                    return 0;
+                }
+            } else if (CodeIs(letters, "EP")) {
+                WritePending(line);
+                // DEVIATION: an ^EP on or past the last indexed page ends
+                // the document, so no page entry is read that was not set.
+                if (page >= info.numPages - 1) {
+                    WriteSeparator('=');
+                    return 0;
+                }
+                WriteSeparator('-');
+                column = static_cast<int16_t>(left);
+                page++;
+                p = info.pages[page];
+            } else if (CodeIs(letters, "XX")) {
+                WritePending(line);
+                return 0;
+            }
+            // A line of nothing but codes prints nothing.
+            if (lineStart && p[0] == ' ' && p[1] == '\n')
+                p += 2;
+            continue;
+        }
+
+        // A run of text: as much as fits from the current column up to the
+        // right edge, stopping at a line feed, a code or the end.
+        lineStart = false;
+        int scan = column;
+        const char* stop = p;
+        while (scan + 1 <= right && *stop && *stop != '\n' && *stop != '^') {
+            stop++;
+            scan++;
+        }
+        bool complete = false;
+        bool endsAtLineFeed = false;
+        if (*stop == '\n') {
+            complete = true;
+            endsAtLineFeed = true;
+        } else if (scan + 1 > right) {
+            // Break at the last blank within the room or just after it; a
+            // word longer than the room is cut at the edge.
+            complete = true;
+            const char* back = stop;
+            int backScan = scan;
+            while (back > p && *back != ' ' && *back != '\n') {
+                back--;
+                backScan--;
+            }
+            if (back > p) {
+                stop = back;
+                scan = backScan;
+            }
+        }
+        int length = static_cast<int>(stop - p);
+        if (length >= PD_BUFFER_SIZE)
+            ShellQuit("SHELL ERROR : Print buffer string too long!");
+        PlaceRun(line, centring ? column + left : column, p, length);
+        if (complete)
+            WriteLine(line);
+
+        column = static_cast<int16_t>(scan);
+        if (endsAtLineFeed)
+            centring = false;
+        char stopChar = *stop;
+        p = (stopChar == ' ' || stopChar == '\n') ? stop + 1 : stop;
+        if (stopChar != '^')
+            column = static_cast<int16_t>(left);
+    }
+}
