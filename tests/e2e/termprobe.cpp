@@ -1,0 +1,66 @@
+// Drives the terminal back end for the end-to-end tests: brings the
+// display up, draws a few colours and glyphs, then shows the code of every
+// key as the console gives it ("0 81" for Page Down) until ESC.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/Backend.h"
+#include "platform/Console.h"
+
+int main()
+{
+    SetColorTextMode();
+    // The whole screen as the background image is put up, with the status
+    // row in black on light grey ending in a red block in the bottom right
+    // cell, which a terminal can only fill with care.
+    static uint8_t image[SCREEN_BYTES];
+    for (size_t i = 0; i < SCREEN_BYTES; i += 2) {
+        image[i] = ' ';
+        image[i + 1] = i >= SCREEN_BYTES - 2 * SCREEN_COLS ? 0x70 : 0x07;
+    }
+    const char bottom[] = "BOTTOM LINE";
+    for (size_t i = 0; i < sizeof bottom - 1; i++)
+        image[SCREEN_BYTES - 2 * SCREEN_COLS + 2 * i] = static_cast<uint8_t>(bottom[i]);
+    image[SCREEN_BYTES - 2] = 0xDB;
+    image[SCREEN_BYTES - 1] = 0x74;
+    CopyToVideo(image, SCREEN_BYTES);
+
+    SetAttribute(0x1E);  // yellow on blue
+    MoveCursor(1, 1);
+    ConsolePrint("TERMPROBE yellow on blue");
+    SetAttribute(0x06);  // brown on black
+    MoveCursor(1, 2);
+    ConsolePrint("brown");
+    SetAttribute(0x70);  // black on light grey
+    MoveCursor(10, 2);
+    ConsolePrint("document");
+    SetAttribute(0x8F);  // blinking bright white
+    MoveCursor(20, 2);
+    ConsolePrint("blink");
+    SetAttribute(0x07);
+    MoveCursor(1, 3);
+    ConsolePrint("\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB \x01\x03\x18 \x82t\x82 \x9C");
+    char line[64];
+    std::snprintf(line, sizeof line, "READY pid=%d", static_cast<int>(getpid()));
+    MoveCursor(1, 5);
+    ConsolePrint(line);
+    SetCursorShape(CURSOR_NONE);
+
+    int row = 6;
+    for (;;) {
+        int key = GetKey();
+        if (key == 27)
+            break;
+        if (key == 0)
+            std::snprintf(line, sizeof line, "KEY 0 %d", GetKey());
+        else
+            std::snprintf(line, sizeof line, "KEY %d", key);
+        if (row > 23)
+            row = 6;
+        MoveCursor(1, row++);
+        ConsolePrint(line);
+        ConsolePrint("        ");
+    }
+    ProgramExit(0);
+}
