@@ -64,7 +64,9 @@ Glyph glyphs[256];
     std::fprintf(stderr, "start: no terminal: %s%s%s\n", why, detail ? ": " : "",
                  detail ? detail : "");
     std::fflush(nullptr);
-    std::exit(1);
+    // Nothing else to put away; skip the exit handlers, which would only
+    // find what the failed terminal set-up left half built.
+    _exit(1);
 }
 
 chtype LineChar(Cp437Line line)

@@ -1,6 +1,6 @@
 // Drives the terminal back end for the end-to-end tests: brings the
 // display up, draws a few colours and glyphs, then shows the code of every
-// key as the console gives it ("0 81" for Page Down) until ESC.
+// key as the console gives it ("KEY1 [0 81]" for Page Down) until ESC.
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,18 +47,17 @@ int main()
     ConsolePrint(line);
     SetCursorShape(CURSOR_NONE);
 
-    int row = 6;
-    for (;;) {
+    // Each key on its own numbered line, so a test can tell two presses
+    // of the same key apart.
+    for (int count = 1;; count++) {
         int key = GetKey();
         if (key == 27)
             break;
         if (key == 0)
-            std::snprintf(line, sizeof line, "KEY 0 %d", GetKey());
+            std::snprintf(line, sizeof line, "KEY%d [0 %d]", count, GetKey());
         else
-            std::snprintf(line, sizeof line, "KEY %d", key);
-        if (row > 23)
-            row = 6;
-        MoveCursor(1, row++);
+            std::snprintf(line, sizeof line, "KEY%d [%d]", count, key);
+        MoveCursor(1, 6 + (count - 1) % 18);
         ConsolePrint(line);
         ConsolePrint("        ");
     }

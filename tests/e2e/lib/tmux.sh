@@ -1,0 +1,174 @@
+# Helpers for end-to-end tests that run a program in tmux, sourced by the
+# scripts in tests/e2e/.  Each test gets a private tmux server on its own
+# socket with one 80x25 session "e2e"; everything is removed on exit.
+#
+#   e2e_init                    private server, temp dir, cleanup trap (exit 77 without tmux)
+#   e2e_start DIR CMD...        run CMD in DIR in an 80x25 pane (TERM=tmux-256color, C.UTF-8)
+#   e2e_wait_for TEXT [SECS]    wait until the pane shows TEXT
+#   e2e_wait_gone TEXT [SECS]   wait until the pane no longer shows TEXT
+#   e2e_capture                 the pane's text
+#   e2e_capture_colors          the pane's text with its colour sequences
+#   e2e_keys KEYS...            tmux key names (NPage, Escape, F1, ...)
+#   e2e_type TEXT               bytes sent as they are (escape sequences)
+#   e2e_pane FORMAT             a tmux format for the pane, e.g. '#{alternate_on}'
+#   e2e_resize COLS ROWS        resize the window and wait until the pane has that size
+#   e2e_status [SECS]           wait for CMD to end and print its exit status
+#   e2e_fail MSG                report a failure with the pane's contents and exit 1
+#
+# Helpers that print a value run in a subshell when captured, so a failure
+# there ends only the subshell: write  status=$(e2e_status) || exit 1.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+
+e2e_init()
+{
+    if ! command -v tmux >/dev/null 2>&1; then
+        echo "SKIP: tmux is not installed"
+        exit 77
+    fi
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+    E2E_STATUS=$E2E_TMP/status
+    E2E_STARTED=0
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup()
+{
+    if [ "$E2E_STARTED" = 1 ]; then
+        tmux -S "$E2E_SOCK" kill-server >/dev/null 2>&1 || true
+    fi
+    rm -rf "$E2E_TMP"
+}
+
+e2e_tmux()
+{
+    tmux -S "$E2E_SOCK" -f /dev/null "$@"
+}
+
+# Seconds since the epoch with a fraction, for deadlines.
+e2e_now()
+{
+    date +%s.%N
+}
+
+e2e_before()
+{
+    awk -v now="$(e2e_now)" -v end="$1" 'BEGIN { exit !(now < end) }'
+}
+
+e2e_deadline()
+{
+    awk -v now="$(e2e_now)" -v secs="${1:-$E2E_TIMEOUT}" 'BEGIN { printf "%.3f", now + secs }'
+}
+
+e2e_fail()
+{
+    echo "FAIL: $*" >&2
+    if [ "$E2E_STARTED" = 1 ]; then
+        echo "--- pane ---" >&2
+        e2e_capture >&2 || true
+        echo "------------" >&2
+    fi
+    exit 1
+}
+
+# Starts CMD in DIR.  The command waits for a go file until the pane has
+# its size, so the first screen is drawn at 80x25; when it ends its exit
+# status lands in a file and the pane stays, showing what was left behind.
+e2e_start()
+{
+    local dir=$1
+    shift
+    local cmd
+    cmd=$(printf '%q ' "$@")
+    # A fresh server for every run: a server that has just been told to
+    # exit may still hold the old socket.
+    if [ "$E2E_STARTED" = 1 ]; then
+        e2e_tmux kill-server >/dev/null 2>&1 || true
+    fi
+    E2E_RUNS=$((${E2E_RUNS:-0} + 1))
+    E2E_SOCK=$E2E_TMP/tmux.$E2E_RUNS.sock
+    rm -f "$E2E_STATUS" "$E2E_TMP/go"
+    local script="while [ ! -e $(printf '%q' "$E2E_TMP/go") ]; do sleep 0.02; done; $cmd; echo \$? > $(printf '%q' "$E2E_STATUS").tmp; mv $(printf '%q' "$E2E_STATUS").tmp $(printf '%q' "$E2E_STATUS"); exec sleep 3600"
+    e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+        env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u COLORTERM TERM=tmux-256color LANG=C.UTF-8 \
+        sh -c "$script" || e2e_fail "tmux could not start a session"
+    E2E_STARTED=1
+    e2e_tmux set-option -g window-size manual >/dev/null
+    e2e_tmux set-option -g status off >/dev/null
+    e2e_resize 80 25
+    touch "$E2E_TMP/go"
+}
+
+e2e_pane()
+{
+    e2e_tmux display-message -p -t e2e "$1"
+}
+
+e2e_resize()
+{
+    e2e_tmux resize-window -t e2e -x "$1" -y "$2" >/dev/null 2>&1 || true
+    local end
+    end=$(e2e_deadline 5)
+    while e2e_before "$end"; do
+        [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1x$2" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "pane is $(e2e_pane '#{pane_width}x#{pane_height}'), not $1x$2"
+}
+
+e2e_capture()
+{
+    e2e_tmux capture-pane -p -t e2e
+}
+
+e2e_capture_colors()
+{
+    e2e_tmux capture-pane -p -e -t e2e
+}
+
+e2e_keys()
+{
+    e2e_tmux send-keys -t e2e "$@"
+}
+
+e2e_type()
+{
+    e2e_tmux send-keys -t e2e -l "$1"
+}
+
+e2e_wait_for()
+{
+    local end
+    end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
+    while e2e_before "$end"; do
+        e2e_capture | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    e2e_fail "timed out waiting for: $1"
+}
+
+e2e_wait_gone()
+{
+    local end
+    end=$(e2e_deadline "${2:-$E2E_TIMEOUT}")
+    while e2e_before "$end"; do
+        e2e_capture | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    e2e_fail "still showing: $1"
+}
+
+e2e_status()
+{
+    local end
+    end=$(e2e_deadline "${1:-$E2E_TIMEOUT}")
+    while e2e_before "$end"; do
+        if [ -s "$E2E_STATUS" ]; then
+            cat "$E2E_STATUS"
+            return 0
+        fi
+        sleep 0.05
+    done
+    e2e_fail "the program did not end"
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The terminal back end in a real terminal (tmux): colours and glyphs as
+# drawn, keys decoded to PC codes, the notice in a small window, and the
+# terminal left clean on every way out (normal end, fatal error, signal).
+# usage: bash terminal.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd)
+source "$2/tests/e2e/lib/tmux.sh"
+
+probe=$build/termprobe
+start=$build/start
+for prog in "$probe" "$start"; do
+    if [ ! -x "$prog" ]; then
+        echo "SKIP: $prog not built"
+        exit 77
+    fi
+done
+
+e2e_init
+empty=$E2E_TMP/empty
+mkdir "$empty"
+
+# After the program has ended: main screen back, cursor shown.
+expect_clean_terminal()
+{
+    [ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "$1: still on the alternate screen"
+    [ "$(e2e_pane '#{cursor_flag}')" = 1 ] || e2e_fail "$1: cursor left hidden"
+}
+
+expect_colors()
+{
+    local what=$1 seq=$2
+    e2e_capture_colors | grep -qF -- "$seq" || e2e_fail "no $what ($seq) in the coloured capture"
+}
+
+# --- Drawing on a 256-colour terminal -------------------------------------
+e2e_start "$empty" "$probe"
+e2e_wait_for "READY pid="
+expect_colors "yellow on blue" $'\e[38;5;227m\e[48;5;19mTERMPROBE'
+expect_colors "brown (not yellow)" $'\e[38;5;130mbrown'
+expect_colors "black on light grey" $'\e[38;5;16m\e[48;5;248mdocument'
+expect_colors "blinking bright white" $'\e[5m\e[38;5;231mblink'
+e2e_capture | grep -qxF "╔══╗ ░▒▓█ ☺♥↑ été £" || e2e_fail "code page 437 glyphs not shown as Unicode"
+# The bottom right cell is drawn without scrolling the screen.
+[ "$(e2e_capture | sed -n 1p)" = "TERMPROBE yellow on blue" ] || e2e_fail "screen scrolled"
+[ "$(e2e_capture | sed -n 25p | cut -c1-11)" = "BOTTOM LINE" ] || e2e_fail "row 25 not drawn"
+expect_colors "the block in the bottom right cell" $'\e[38;5;124m█'
+
+# --- Keys -----------------------------------------------------------------
+# tmux key names and raw sequences, each with the code the console gives.
+n=0
+press()
+{
+    local want=$1
+    shift
+    n=$((n + 1))
+    if [ "$1" = -l ]; then
+        e2e_type "$2"
+    else
+        e2e_keys "$@"
+    fi
+    e2e_wait_for "KEY$n [$want]" 5
+}
+press "0 81" NPage
+press "0 73" PPage
+press "0 72" Up
+press "0 80" Down
+press "0 75" Left
+press "0 77" Right
+press "0 71" -l $'\e[H'     # xterm Home, normal and application cursor mode
+press "0 79" -l $'\e[F'
+press "0 71" -l $'\eOH'
+press "0 79" -l $'\eOF'
+press "0 71" -l $'\e[1~'    # the VT220 forms
+press "0 79" -l $'\e[4~'
+press "0 59" F1
+press "0 68" F10
+press "0 82" IC
+press "0 83" DC
+press "13" Enter
+press "8" BSpace
+press "9" Tab
+press "49" 1
+press "130" -l "é"          # UTF-8 input as its code page 437 byte
+# Keys without a PC code are dropped: the next key is still the next line.
+e2e_type "€"
+press "50" 2
+
+# --- A window smaller than 80x25 ------------------------------------------
+e2e_resize 60 20
+e2e_wait_for "Please make the window at least 80x25"
+e2e_resize 80 25
+e2e_wait_for "TERMPROBE yellow on blue"
+e2e_wait_gone "Please make the window"
+
+# --- ESC ends the probe; the terminal is left clean -----------------------
+e2e_keys Escape
+status=$(e2e_status 5) || exit 1
+[ "$status" = 0 ] || e2e_fail "probe ended with status $status"
+expect_clean_terminal "after ESC"
+
+# --- A terminating signal restores the terminal, then ends the program ----
+e2e_start "$empty" "$probe"
+e2e_wait_for "READY pid="
+pid=$(e2e_capture | sed -n 's/^READY pid=\([0-9]*\).*/\1/p')
+[ -n "$pid" ] || e2e_fail "no pid shown"
+kill -TERM "$pid"
+status=$(e2e_status 5) || exit 1
+[ "$status" = 143 ] || e2e_fail "SIGTERM: status $status, not 143"
+expect_clean_terminal "after SIGTERM"
+
+# --- Without a locale the screen stays readable ----------------------------
+# Glyphs the locale cannot write become the terminal's line-drawing set
+# (shifted out with SO/SI) or ASCII look-alikes.
+e2e_start "$empty" env LANG=C "$probe"
+e2e_wait_for "READY pid="
+e2e_capture_colors | grep -qF $'\x0elqqk\x0f \x0ehaa0\x0f o*\x0e-\x0f ete' \
+    || e2e_fail "C locale: no line-drawing or ASCII stand-ins"
+e2e_keys Escape
+status=$(e2e_status 5) || exit 1
+[ "$status" = 0 ] || e2e_fail "C locale: status $status"
+
+# --- The shell's fatal error: message on the restored screen, status 1 ----
+e2e_start "$empty" "$start"
+status=$(e2e_status 10) || exit 1
+[ "$status" = 1 ] || e2e_fail "fatal error: status $status, not 1"
+e2e_wait_for "SHELL ERROR : Can't load file BKGND.SHL."
+expect_clean_terminal "after the fatal error"
+
+# --- An unknown terminal type: one line on stderr, status 1 ----------------
+e2e_start "$empty" env TERM=no-such-terminal "$start"
+status=$(e2e_status 10) || exit 1
+[ "$status" = 1 ] || e2e_fail "unknown terminal: status $status"
+e2e_wait_for "start: no terminal: unknown terminal type: no-such-terminal"
+
+echo "terminal: all checks passed"
