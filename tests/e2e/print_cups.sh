@@ -15,26 +15,23 @@ for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable cupsenable tm
 done
 [ -x /usr/lib/cups/daemon/cups-exec ] || { echo "skip: cups-exec not found"; exit 77; }
 
-tmp=$(mktemp -d)
+# shellcheck source=lib/tmux.sh
+. "$root/tests/e2e/lib/tmux.sh"
+e2e_init
+tmp=$E2E_TMP
 cupsd_pid=
 cleanup() {
-    tmux -S "$tmp/tmux.sock" kill-server 2>/dev/null || true
     if [ -n "$cupsd_pid" ]; then
         kill "$cupsd_pid" 2>/dev/null || true
         wait "$cupsd_pid" 2>/dev/null || true
     fi
-    rm -rf "$tmp"
+    e2e_cleanup
 }
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL: $*"
-    if [ -S "$tmp/tmux.sock" ]; then
-        echo "--- screen:"
-        tmux -S "$tmp/tmux.sock" capture-pane -p -t shell 2>/dev/null || true
-    fi
-    [ -f "$tmp/log/error_log" ] && { echo "--- scheduler log (tail):"; tail -20 "$tmp/log/error_log"; }
-    exit 1
+    [ -f "$tmp/log/error_log" ] && { echo "--- scheduler log (tail):"; tail -20 "$tmp/log/error_log"; } >&2
+    e2e_fail "$@"
 }
 
 # --- The private scheduler -------------------------------------------------
@@ -118,23 +115,9 @@ lpadmin -d starvane || fail "lpadmin -d"
 
 # --- The program in tmux ----------------------------------------------------
 cp "$root"/data/*.SHL "$tmp/run/"
-tm() { tmux -S "$tmp/tmux.sock" "$@"; }
-tm -f /dev/null new-session -d -s shell -x 80 -y 25 -c "$tmp/run" \
-    "env TERM=tmux-256color CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' '$build/start'; sleep 60"
-tm set -g window-size manual
-tm resize-window -t shell -x 80 -y 25
-[ "$(tm display -p -t shell '#{pane_width}x#{pane_height}')" = "80x25" ] || fail "pane size"
-
-screen() { tm capture-pane -p -t shell; }
-# Waits until the screen shows the text (up to 10 s).
-wait_for() {
-    for _ in $(seq 200); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "screen never showed: $1"
-}
-keys() { tm send-keys -t shell "$@"; }
+e2e_start "$tmp/run" "$build/start"
+wait_for() { e2e_wait_for "$@"; }
+keys() { e2e_keys "$@"; }
 # Waits for the job's file (up to 10 s) and compares it with the expected printout.
 expect_job() {
     local file=$tmp/out/job-$1 expected=$fixtures/$2
@@ -150,7 +133,7 @@ expect_job() {
         cp "$file" "$expected"
     fi
     if ! cmp -s "$file" "$expected"; then
-        diff <(od -c "$expected") <(od -c "$file") | head -20
+        diff <(od -c "$expected") <(od -c "$file") | head -20 >&2 || true
         fail "job $1 differs from $2"
     fi
 }
