@@ -2,8 +2,9 @@
 # Printing through a real print spooler: a private scheduler on a Unix
 # socket with a raw default queue whose bytes land in files, and the program
 # in tmux printing the order form and the manual from the sample data.  The
-# bytes must match the expected printouts exactly; a queue that rejects jobs
-# or is stopped must bring up the printer problem dialogue and print nothing.
+# bytes must match the expected printouts exactly.  A queue that rejects
+# jobs or is stopped, and a scheduler that is gone, bring up the printer
+# problem dialogue and print nothing.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$2" && pwd)
@@ -190,4 +191,17 @@ wait_for "You have chosen to print the Order Form."
 keys Enter
 wait_for "PRINTING IS DONE."
 expect_job 3 order.prn
+keys Space
+wait_for "[ESC] to Quit"
+
+# No scheduler at all: the problem dialogue again.
+kill "$cupsd_pid"
+wait "$cupsd_pid" 2>/dev/null || true
+cupsd_pid=
+keys 4
+wait_for "PRINTING OPTIONS"
+keys 2
+wait_for "You have chosen to print the Order Form."
+keys Enter
+wait_for "There seems to be a problem"
 echo "ok"
