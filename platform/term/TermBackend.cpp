@@ -251,8 +251,11 @@ void InstallSignalHandlers()
     // as KEY_RESIZE.
 }
 
-// Home and End in the forms xterm and rxvt send them, for terminal
-// descriptions that do not list those forms.
+// Cursor keys, Home and End in both forms xterm sends them (normal and
+// application cursor mode) and the VT220/rxvt Home and End, for terminal
+// descriptions that list only one form.  The keypad mode that picks the
+// form is not always what the description expects: after a stop and
+// continue ncurses does not switch it back on.
 void DefineExtraKeys()
 {
     struct Extra {
@@ -260,8 +263,10 @@ void DefineExtraKeys()
         int code;
     };
     const Extra extras[] = {
-        {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
-        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},   {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},  {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
     };
     for (const Extra& e : extras) {
         if (key_defined(e.seq) == 0)

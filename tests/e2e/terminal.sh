@@ -109,6 +109,25 @@ status=$(e2e_status 5) || exit 1
 [ "$status" = 143 ] || e2e_fail "SIGTERM: status $status, not 143"
 expect_clean_terminal "after SIGTERM"
 
+# --- Stopped with Ctrl-Z: main screen while stopped, repainted after fg ---
+e2e_start "$empty" env PS1='prompt$ ' HISTFILE=/dev/null bash --norc --noprofile -i
+e2e_wait_for 'prompt$'
+e2e_type "$probe"
+e2e_keys Enter
+e2e_wait_for "READY pid="
+e2e_keys C-z
+e2e_wait_for "Stopped"
+expect_clean_terminal "while stopped"
+e2e_type "fg"
+e2e_keys Enter
+e2e_wait_for "TERMPROBE yellow on blue"
+[ "$(e2e_pane '#{alternate_on}')" = 1 ] || e2e_fail "not back on the alternate screen after fg"
+e2e_keys Down
+e2e_wait_for "KEY1 [0 80]" 5
+e2e_keys Escape
+e2e_wait_gone "TERMPROBE"
+expect_clean_terminal "after ESC following fg"
+
 # --- Without a locale the screen stays readable ----------------------------
 # Glyphs the locale cannot write become the terminal's line-drawing set
 # (shifted out with SO/SI) or ASCII look-alikes.
