@@ -127,6 +127,10 @@ e2e_wait_for "KEY1 [0 80]" 5
 e2e_keys Escape
 e2e_wait_gone "TERMPROBE"
 expect_clean_terminal "after ESC following fg"
+# The line discipline is back in its normal modes.
+e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icrnl|opost|icanon|echo)' | tr '\n' ' '; echo END"
+e2e_keys Enter
+e2e_wait_for "icrnl opost icanon echo END" 5
 
 # --- Without a locale the screen stays readable ----------------------------
 # Glyphs the locale cannot write become the terminal's line-drawing set
