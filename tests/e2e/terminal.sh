@@ -86,12 +86,25 @@ press "130" -l "é"          # UTF-8 input as its code page 437 byte
 e2e_type "€"
 press "50" 2
 
+# --- The cursor: hidden until the model shows it, then at its position ----
+[ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "cursor shown while hidden in the model"
+press "99" c
+sleep 0.2
+[ "$(e2e_pane '#{cursor_flag} #{cursor_x},#{cursor_y}')" = "1 32,23" ] \
+    || e2e_fail "cursor: $(e2e_pane '#{cursor_flag} #{cursor_x},#{cursor_y}'), want shown at 32,23"
+
 # --- A window smaller than 80x25 ------------------------------------------
 e2e_resize 60 20
 e2e_wait_for "Please make the window at least 80x25"
 e2e_resize 80 25
 e2e_wait_for "TERMPROBE yellow on blue"
 e2e_wait_gone "Please make the window"
+# A larger window shows the same 80x25 screen at the top left.
+e2e_resize 100 30
+e2e_wait_for "TERMPROBE yellow on blue"
+[ "$(e2e_capture | sed -n 25p | cut -c1-11)" = "BOTTOM LINE" ] || e2e_fail "larger window: row 25 moved"
+[ -z "$(e2e_capture | sed -n '26,30p' | tr -d ' ')" ] || e2e_fail "larger window: rows below 25 not blank"
+e2e_resize 80 25
 
 # --- ESC ends the probe; the terminal is left clean -----------------------
 e2e_keys Escape

@@ -60,6 +60,11 @@ int main()
         MoveCursor(1, 6 + (count - 1) % 18);
         ConsolePrint(line);
         ConsolePrint("        ");
+        // "c" shows the cursor at column 33, row 24.
+        if (key == 'c') {
+            SetCursorShape(CURSOR_NORMAL);
+            MoveCursor(33, 24);
+        }
     }
     ProgramExit(0);
 }
