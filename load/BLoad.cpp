@@ -36,6 +36,8 @@ struct FarGuard {
 
 int32_t BLoad(const char* name, uint8_t** ptr)
 {
+    // Whatever the pointer held is ignored; a failed load leaves it null.
+    *ptr = nullptr;
     DosFileGuard file{DosOpenRead(name)};
     if (file.handle == DOS_NO_HANDLE)
         return 0;
@@ -48,7 +50,6 @@ int32_t BLoad(const char* name, uint8_t** ptr)
 
     if (!comp && !cmp1) {
         int32_t length = FileSizeOf(name);
-        *ptr = nullptr;
         if (!LoadWholeFile(name, ptr)) {
             // The caller ends the program on 0; the buffer is not kept.
             FarFree(*ptr);

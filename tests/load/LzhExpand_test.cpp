@@ -1,0 +1,351 @@
+// The LZH decoder: hand-assembled streams for its edge cases, streams from
+// a second, deliberately plain encoder, and round trips through LzhEncode.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "load/LzhEncode.h"
+#include "load/LzhTree.h"
+#include "platform/headless/Headless.h"
+#include "tests/load/LoadFixtures.h"
+
+namespace {
+
+// Bits assembled most significant first, as the decoder reads them.
+struct BitString {
+    Bytes bytes;
+    unsigned used = 0;
+
+    void Put(const std::string& bits)
+    {
+        for (char c : bits) {
+            if (used % 8 == 0)
+                bytes.push_back(0);
+            if (c == '1')
+                bytes.back() |= static_cast<uint8_t>(0x80 >> (used % 8));
+            used++;
+        }
+    }
+};
+
+// The code of a symbol in the starting tree, derived from the start rule
+// alone: node j >= 284 has children 2(j - 284) and 2(j - 284) + 1, so the
+// parent of node n is 284 + n / 2, and an odd node is a second child.
+std::string StartCode(unsigned symbol)
+{
+    std::string bits;
+    for (unsigned n = symbol; n != 566; n = 284 + n / 2)
+        bits.insert(bits.begin(), (n & 1) ? '1' : '0');
+    return bits;
+}
+
+// A stream read from a temporary file, to see how many bytes were fetched.
+struct StreamSource {
+    std::FILE* file;
+    explicit StreamSource(const Bytes& bytes) : file(std::tmpfile())
+    {
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+    }
+    ~StreamSource() { std::fclose(file); }
+    long Fetched() const { return std::ftell(file); }
+};
+
+Bytes ExpandFromStream(StreamSource& src, uint32_t expanded, uint32_t compressed)
+{
+    Bytes out(expanded);
+    uint32_t n = LzhExpand(PtrStream(src.file), PtrMemory(out.data()), expanded, compressed,
+                           IN_STREAM | OUT_MEMORY);
+    out.resize(n);
+    return out;
+}
+
+TEST(LzhExpand, StartCodesHaveTheExpectedShape)
+{
+    // Checks the helper itself against codes worked out by hand.
+    EXPECT_EQ(StartCode(56), "00000000");   // every first child
+    EXPECT_EQ(StartCode(258), "11001010");  // a 5-byte match
+    EXPECT_EQ(StartCode('A'), "00001001");
+}
+
+TEST(LzhExpand, ExpandedLengthZeroFetchesAndWritesNothing)
+{
+    StreamSource src(Bytes{1, 2, 3, 4, 5});
+    uint8_t canary = 0x5A;
+    uint32_t n = LzhExpand(PtrStream(src.file), PtrMemory(&canary), 0, 5, IN_STREAM | OUT_MEMORY);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(src.Fetched(), 0);
+    EXPECT_EQ(canary, 0x5A);
+}
+
+TEST(LzhExpand, HandAssembledMatches)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> bits;
+        uint32_t expanded;
+        std::string expected;
+    };
+    const std::string distance0 = "000" "000000";  // 3-bit code for upper 0, low six bits
+    const Case cases[] = {
+        // The ring before the start position holds spaces.
+        {"5-byte match at distance 0 first", {StartCode(258), distance0}, 5, "     "},
+        // After 'A' is counted its leaf trades places with the 30-byte
+        // match's leaf, which so takes over 'A''s old code.
+        {"literal, then 30 bytes at distance 0", {StartCode('A'), StartCode('A'), distance0}, 31,
+         std::string(31, 'A')},
+        // A damaged stream whose last match runs past the expanded length:
+        // the extra bytes are dropped.
+        {"match cut at the expanded length", {StartCode('A'), StartCode('A'), distance0}, 10,
+         std::string(10, 'A')},
+        // Distance 4065 (an 8-bit code, upper bits 63) reaches ring position 0.
+        {"5-byte match from ring position 0", {StartCode(258), "11111111" "100001"}, 5, "     "},
+    };
+    for (const Case& c : cases) {
+        BitString s;
+        for (const std::string& part : c.bits)
+            s.Put(part);
+        Bytes out = Expand(s.bytes, c.expanded);
+        EXPECT_EQ(ToString(out), c.expected) << c.what;
+        EXPECT_EQ(out.size(), c.expanded) << c.what;
+    }
+}
+
+TEST(LzhExpand, MissingInputReadsAsZeroBits)
+{
+    // With no compressed bytes every bit is 0: the first symbol is the leaf
+    // reached by first children only.
+    StreamSource none(Bytes{9, 9, 9});
+    Bytes fromNothing = ExpandFromStream(none, 200, 0);
+    EXPECT_EQ(none.Fetched(), 0);
+    ASSERT_EQ(fromNothing.size(), 200u);
+    EXPECT_EQ(fromNothing[0], '8');
+    // The same as a stream of zero bytes, and as a stream that ends long
+    // before its stated compressed length.
+    EXPECT_EQ(Expand(Bytes(400, 0), 200), fromNothing);
+    StreamSource shortStream(Bytes{});
+    EXPECT_EQ(ExpandFromStream(shortStream, 200, 1000), fromNothing);
+}
+
+TEST(LzhExpand, NeverFetchesPastTheCompressedLength)
+{
+    Bytes data = CrLfText(3000);
+    Bytes stream = LzhEncode(data.data(), data.size());
+    Bytes withTail = stream;
+    withTail.insert(withTail.end(), 64, 0xEE);
+    StreamSource src(withTail);
+    EXPECT_EQ(ExpandFromStream(src, 3000, static_cast<uint32_t>(stream.size())), data);
+    EXPECT_LE(src.Fetched(), static_cast<long>(stream.size()));
+}
+
+// ---- A second encoder: plain greedy parse, nearest of the longest matches
+// by brute force, distance code written from its published rule.  It shares
+// only the adaptive tree with the code under test.
+
+void PutDistance(BitString& s, unsigned d)
+{
+    unsigned u = d >> 6;
+    unsigned len, first;
+    if (u == 0) {
+        len = 3, first = 0x00;
+    } else if (u < 4) {
+        len = 4, first = 0x20 + (u - 1) * 16;
+    } else if (u < 12) {
+        len = 5, first = 0x50 + (u - 4) * 8;
+    } else if (u < 24) {
+        len = 6, first = 0x90 + (u - 12) * 4;
+    } else if (u < 48) {
+        len = 7, first = 0xC0 + (u - 24) * 2;
+    } else {
+        len = 8, first = 0xF0 + (u - 48);
+    }
+    std::string bits;
+    for (unsigned i = 0; i < len; i++)
+        bits += ((first >> (7 - i)) & 1) ? '1' : '0';
+    for (int i = 5; i >= 0; i--)
+        bits += ((d >> i) & 1) ? '1' : '0';
+    s.Put(bits);
+}
+
+Bytes GreedyEncode(const Bytes& data)
+{
+    std::unique_ptr<LzhTree> tree(new LzhTree);
+    LzhTreeStart(tree.get());
+    BitString s;
+    auto putSymbol = [&](unsigned symbol) {
+        std::string bits;
+        for (unsigned k = tree->parent[symbol + 567]; k != 566; k = tree->parent[k])
+            bits.insert(bits.begin(), (k & 1) ? '1' : '0');
+        s.Put(bits);
+        LzhTreeUpdate(tree.get(), symbol);
+    };
+    Bytes text(4066, ' ');
+    text.insert(text.end(), data.begin(), data.end());
+    for (size_t r = 4066; r < text.size();) {
+        size_t maxLen = std::min<size_t>(30, text.size() - r);
+        size_t bestLen = 0, bestDist = 0;
+        for (size_t back = 1; back <= 4096 && back <= r; back++) {
+            size_t len = 0;
+            while (len < maxLen && text[r - back + len] == text[r + len])
+                len++;
+            if (len > bestLen) {
+                bestLen = len;
+                bestDist = back - 1;
+            }
+        }
+        if (bestLen >= 3) {
+            putSymbol(253 + static_cast<unsigned>(bestLen));
+            PutDistance(s, static_cast<unsigned>(bestDist));
+            r += bestLen;
+        } else {
+            putSymbol(text[r]);
+            r++;
+        }
+    }
+    return s.bytes;
+}
+
+TEST(LzhExpand, ExpandsAPlainGreedyEncodersStreams)
+{
+    const Bytes inputs[] = {CrLfText(5000), Runs(3000), FarRepeats(9000), RandomBytes(300, 1)};
+    for (const Bytes& data : inputs) {
+        Bytes stream = GreedyEncode(data);
+        EXPECT_EQ(Expand(stream, static_cast<uint32_t>(data.size())), data) << data.size();
+    }
+}
+
+// ---- Round trips through the project's encoder.
+
+struct RoundTrip {
+    const char* name;
+    Bytes data;
+};
+
+std::vector<RoundTrip> RoundTrips()
+{
+    return {
+        {"empty", {}},
+        {"one byte", {'x'}},
+        {"CR LF text", CrLfText(60000)},
+        {"binary", RandomBytes(70000, 2)},  // over 32,484 symbols: rebuilds
+        {"long runs", Runs(200000)},
+        {"matches across the ring's end", FarRepeats(50000)},
+        {"mixed", Mixed(150000)},
+    };
+}
+
+TEST(LzhExpand, RoundTripsThroughBothEncoders)
+{
+    for (const RoundTrip& t : RoundTrips()) {
+        uint32_t size = static_cast<uint32_t>(t.data.size());
+        Bytes best = LzhEncode(t.data.data(), t.data.size());
+        Bytes classic = LzhEncodeClassic(t.data.data(), t.data.size(), false);
+        Bytes classicNear = LzhEncodeClassic(t.data.data(), t.data.size(), true);
+        EXPECT_EQ(Expand(best, size), t.data) << t.name;
+        EXPECT_EQ(Expand(classic, size), t.data) << t.name;
+        EXPECT_EQ(Expand(classicNear, size), t.data) << t.name;
+        EXPECT_LE(best.size(), classic.size()) << t.name;
+        EXPECT_LE(best.size(), classicNear.size()) << t.name;
+    }
+}
+
+TEST(LzhExpand, EncoderBeatsTheClassicParseOnText)
+{
+    Bytes text = CrLfText(60000);
+    size_t best = LzhEncode(text.data(), text.size()).size();
+    size_t classic = LzhEncodeClassic(text.data(), text.size(), false).size();
+    EXPECT_LT(best, classic);
+}
+
+TEST(LzhExpand, BackToBackExpansionsAreIndependent)
+{
+    // Each expansion starts its tree, bits and ring afresh.
+    Bytes a = CrLfText(40000), b = RandomBytes(5000, 4);
+    Bytes sa = LzhEncode(a.data(), a.size()), sb = LzhEncode(b.data(), b.size());
+    EXPECT_EQ(Expand(sa, 40000), a);
+    EXPECT_EQ(Expand(sb, 5000), b);
+    EXPECT_EQ(Expand(sa, 40000), a);
+}
+
+// ---- The byte source and sink.
+
+TEST(BytePtr, SourceKinds)
+{
+    uint8_t bytes[] = {0xC3, 0x07};
+    struct Case {
+        uint16_t word;
+        int first;
+        bool moves;
+    };
+    const Case cases[] = {
+        {0x0404, 0xC3, true}, {0x04F4, 0xC3, true}, {0xF004, 0xC3, true},  // ignored bits
+        {0x0000, 0, false},   {0x0008, 0, false},   {0x0003, 0, false},
+    };
+    for (const Case& c : cases) {
+        PtrCell cell = PtrMemory(bytes);
+        EXPECT_EQ(FetchPtr(&cell, c.word), c.first) << std::hex << c.word;
+        EXPECT_EQ(cell.memory, c.moves ? bytes + 1 : bytes) << std::hex << c.word;
+    }
+}
+
+TEST(BytePtr, SinkKinds)
+{
+    struct Case {
+        uint16_t word;
+        bool stores;
+    };
+    const Case cases[] = {{0x0404, true}, {0xF4F0, true}, {0x0000, false}, {0x0300, false}, {0x0F00, false}};
+    for (const Case& c : cases) {
+        uint8_t out[2] = {0, 0};
+        PtrCell cell = PtrMemory(out);
+        EXPECT_EQ(WritePtr(&cell, 0x41, c.word), 0) << std::hex << c.word;
+        EXPECT_EQ(out[0], c.stores ? 0x41 : 0) << std::hex << c.word;
+        EXPECT_EQ(cell.memory, c.stores ? out + 1 : out) << std::hex << c.word;
+    }
+}
+
+TEST(BytePtr, StreamKindsMoveBytesThroughTheStream)
+{
+    StreamSource src(Bytes{0x10, 0xFF});
+    PtrCell in = PtrStream(src.file);
+    EXPECT_EQ(FetchPtr(&in, IN_STREAM), 0x10);
+    EXPECT_EQ(FetchPtr(&in, IN_STREAM), 0xFF);
+    EXPECT_EQ(FetchPtr(&in, IN_STREAM), -1);
+
+    std::FILE* f = std::tmpfile();
+    PtrCell out = PtrStream(f);
+    EXPECT_EQ(WritePtr(&out, 'Z', OUT_STREAM), 'Z');
+    std::rewind(f);
+    EXPECT_EQ(std::fgetc(f), 'Z');
+    std::fclose(f);
+}
+
+TEST(BytePtr, RefusedSinksEndTheProgramWithStatusOne)
+{
+    for (uint16_t word : {uint16_t(0x0104), uint16_t(0x0804), uint16_t(0x8104)}) {
+        HeadlessReset();
+        uint8_t out[1] = {0};
+        PtrCell cell = PtrMemory(out);
+        try {
+            WritePtr(&cell, 1, word);
+            ADD_FAILURE() << "no refusal for " << std::hex << word;
+        } catch (const HeadlessExit& e) {
+            EXPECT_EQ(e.status, 1);
+        }
+        EXPECT_EQ(HeadlessStdout(), "WritePtr - unsupported ptr type\n");
+        EXPECT_EQ(out[0], 0);
+    }
+}
+
+TEST(BytePtr, RefusedSinkStopsTheDecoderAtItsFirstByte)
+{
+    HeadlessReset();
+    uint8_t out[4] = {};
+    uint8_t in[1] = {0};
+    EXPECT_THROW(LzhExpand(PtrMemory(in), PtrMemory(out), 4, 1, IN_MEMORY | OUT_RESERVED), HeadlessExit);
+    EXPECT_EQ(HeadlessStdout(), "WritePtr - unsupported ptr type\n");
+}
+
+}  // namespace
