@@ -84,6 +84,13 @@ protected:
         SetUpRecords(set);
     }
 
+    void TearDown() override
+    {
+        // The image lives in this fixture: leave no pointer to it behind.
+        backgroundImage = nullptr;
+        backgroundLength = 0;
+    }
+
     // Runs the flow with the keys; false when it stopped waiting for a key
     // the script did not hold.
     bool Run(const std::vector<int>& keys)
