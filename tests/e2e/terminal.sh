@@ -163,6 +163,14 @@ status=$(e2e_status 10) || exit 1
 e2e_wait_for "SHELL ERROR : Can't load file BKGND.SHL."
 expect_clean_terminal "after the fatal error"
 
+# --- Standard output redirected: it carries only the message ------------
+e2e_start "$empty" sh -c '"$0" > out.txt' "$start"
+status=$(e2e_status 10) || exit 1
+[ "$status" = 1 ] || e2e_fail "redirected: status $status, not 1"
+[ "$(cat "$empty/out.txt")" = "SHELL ERROR : Can't load file BKGND.SHL." ] \
+    || e2e_fail "redirected standard output holds: $(od -c "$empty/out.txt" | head -5)"
+expect_clean_terminal "after the fatal error with standard output redirected"
+
 # --- An unknown terminal type: one line on stderr, status 1 ----------------
 e2e_start "$empty" env TERM=no-such-terminal "$start"
 status=$(e2e_status 10) || exit 1
