@@ -252,7 +252,7 @@ TEST_F(MenuTest, ADocumentShownTwiceGivesTheSamePages)
     RunUntilKeysRunOut();
     std::vector<uint8_t> first = Cells();
     EXPECT_NE(RowText(3).find("Controls page"), std::string::npos);
-    HeadlessPushKeys({27, '2', ExtendedKey(81)});
+    HeadlessPushKeys({'2', ExtendedKey(81)});  // a fresh menu pass
     RunUntilKeysRunOut();
     EXPECT_EQ(Cells(), first);
 }
