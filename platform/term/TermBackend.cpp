@@ -309,6 +309,8 @@ void BackendStartDisplay()
         repaintAll = true;
         return;
     }
+    // Only the character set is taken from the environment: it decides how
+    // glyphs are written and keys decoded.  Number formats stay "C".
     std::setlocale(LC_CTYPE, "");
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -317,6 +319,8 @@ void BackendStartDisplay()
     if (!ttyFile)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
     InstallSignalHandlers();
+    // A lone ESC arrives after 25 ms instead of ncurses' second; an ESCDELAY
+    // in the environment still wins, as newterm reads it afterwards.
     set_escdelay(ESC_DELAY_MS);
     termScreen = newterm(nullptr, ttyFile, ttyFile);
     if (!termScreen) {
