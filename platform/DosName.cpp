@@ -6,8 +6,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
 bool SameIgnoringCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b) {
@@ -18,8 +16,6 @@ bool SameIgnoringCase(const char* a, const char* b)
     }
     return *a == *b;
 }
-
-}  // namespace
 
 std::string FindInCurrentDirectory(const char* name)
 {

@@ -5,6 +5,7 @@
 #include "load/BLoad.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/DosName.h"
 #include "platform/Exec.h"
 #include "print/PrintMenu.h"
 #include "shell/ShellQuit.h"
@@ -41,13 +42,7 @@ void ShowText(DocumentSet& set, DocumentFile file, int mode)
 
 bool SwitchMatches(const char* arg, const char* name)
 {
-    for (; *arg && *name; ++arg, ++name) {
-        char a = (*arg >= 'a' && *arg <= 'z') ? static_cast<char>(*arg - 32) : *arg;
-        char b = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 32) : *name;
-        if (a != b)
-            return false;
-    }
-    return *arg == *name;
+    return SameIgnoringCase(arg, name);
 }
 
 void PrepareText(DocumentSet& set, DocumentFile file)
