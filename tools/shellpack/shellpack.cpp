@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ Header ReadHeader(const std::vector<uint8_t>& data)
 
 void Pack(const char* in, const char* out)
 {
+    // The header holds 32-bit lengths; refuse a huge input before reading it.
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(in, ec);
+    if (!ec && size > 0xFFFFFFFFu)
+        Fail(std::string(in) + ": 4 GiB or more cannot be packed");
     std::vector<uint8_t> data = ReadFile(in);
     if (data.size() > 0xFFFFFFFFu)
         Fail(std::string(in) + ": 4 GiB or more cannot be packed");
