@@ -16,17 +16,19 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DSTARVANE_FUZZ=ON -DSTARVANE_SANITIZE=ON -DSTARVANE_TESTS=OFF >/dev/null
     cmake --build build-fuzz -j"$jobs"
-    for fuzzer in build-fuzz/fuzz_*; do
+    # Absolute paths: a fuzz target may change its working directory.
+    top=$(pwd)
+    for fuzzer in "$top"/build-fuzz/fuzz_*; do
         [ -x "$fuzzer" ] || continue
         name=$(basename "$fuzzer")
-        corpus="build-fuzz/corpus-$name"
+        corpus="$top/build-fuzz/corpus-$name"
         mkdir -p "$corpus"
         echo "Fuzzing $name for ${fuzz_seconds}s"
         seeds=()
-        [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-        log="build-fuzz/$name.log"
+        [ -d "$top/fuzz/seeds/$name" ] && seeds=("$top/fuzz/seeds/$name")
+        log="$top/build-fuzz/$name.log"
         if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-            -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+            -artifact_prefix="$top/build-fuzz/$name-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
             cat "$log"
             echo "Fuzz target $name failed." >&2
             exit 1
