@@ -16,7 +16,8 @@ void LzhTreeStart(LzhTree* tree)
         child[j] = static_cast<uint16_t>(i);
         parent[i] = parent[i + 1] = static_cast<uint16_t>(j);
     }
-    freq[LZH_TABLE_SIZE] = 0xFFFF;
+    for (unsigned k = 0; k < LZH_FREQ_STOPS; k++)
+        freq[LZH_TABLE_SIZE + k] = 0xFFFF;
     parent[LZH_ROOT] = 0;
 }
 

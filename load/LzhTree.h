@@ -2,7 +2,9 @@
 // encoder, and the method's constants and fixed distance code.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 constexpr unsigned LZH_RING_SIZE = 4096;
 constexpr unsigned LZH_RING_MASK = LZH_RING_SIZE - 1;
@@ -20,8 +22,12 @@ constexpr unsigned LZH_MATCH_BASE = 255 - LZH_THRESHOLD;                // 253
 // child[n] + 1, always an even and the next odd index.  A child entry of
 // LZH_TABLE_SIZE or more is a leaf for symbol (entry - LZH_TABLE_SIZE);
 // parent[LZH_TABLE_SIZE + s] is the node of symbol s's leaf.
+// The scan for the end of a run of equal counts reads four counts at a time,
+// so the stop entries run on for three more.
+constexpr unsigned LZH_FREQ_STOPS = 4;
+
 struct LzhTree {
-    uint16_t freq[LZH_TABLE_SIZE + 1];  // last entry 0xFFFF stops the update's scans
+    uint16_t freq[LZH_TABLE_SIZE + LZH_FREQ_STOPS];  // entries from 567 on hold 0xFFFF
     uint16_t child[LZH_TABLE_SIZE];
     uint16_t parent[LZH_TABLE_SIZE + LZH_SYMBOLS];
 };
@@ -29,6 +35,26 @@ struct LzhTree {
 void LzhTreeStart(LzhTree* tree);
 // Halves every leaf's count and builds the tree anew from them.
 void LzhTreeRebuild(LzhTree* tree);
+
+// The last index of the run of counts equal to freq[from].
+inline unsigned LzhEndOfRun(const uint16_t* freq, unsigned from)
+{
+    const uint64_t run = 0x0001000100010001ull * freq[from];
+    unsigned m = from + 1;
+    for (;;) {
+        uint64_t four;
+        std::memcpy(&four, freq + m, sizeof four);
+        uint64_t differ = four ^ run;
+        if (differ) {
+            // The first differing count, in memory order.
+            unsigned lane = static_cast<unsigned>(
+                (std::endian::native == std::endian::little ? __builtin_ctzll(differ)
+                                                            : __builtin_clzll(differ)) / 16);
+            return m + lane - 1;
+        }
+        m += 4;
+    }
+}
 
 // Counts one more of symbol s and moves nodes so the order holds again.
 inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
@@ -43,9 +69,9 @@ inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
         unsigned k = ++freq[n];
         if (k > freq[n + 1]) {
             // Exchange n with the last node whose count is still below k.
-            unsigned l = n + 1;
-            while (k > freq[l + 1])
-                l++;
+            // Counts never fall, so that is the last of the run of k - 1
+            // that starts at n + 1; look at four counts at a time.
+            unsigned l = LzhEndOfRun(freq, n + 1);
             freq[n] = freq[l];
             freq[l] = static_cast<uint16_t>(k);
             unsigned i = child[n];
