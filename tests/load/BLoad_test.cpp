@@ -159,8 +159,9 @@ TEST_F(LoadTest, CompressedFileOnBothPaths)
         ASSERT_EQ(n, 50000) << c.what;
         EXPECT_EQ(Loaded(n), data) << c.what;
         // Only the output buffer is still taken: the temporary copy is gone.
-        if (c.budget >= 0)
+        if (c.budget >= 0) {
             EXPECT_EQ(FarCoreLeft(), static_cast<uint32_t>(c.budget - 50000)) << c.what;
+        }
     }
 }
 
