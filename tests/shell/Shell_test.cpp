@@ -143,13 +143,18 @@ TEST_F(ShellTest, FatalErrorLeavesABlankGreyOnBlackScreenAndTheNormalCursor)
 
 TEST_F(ShellTest, ShellQuitWithoutAMessagePrintsNothing)
 {
-    const char* none = nullptr;
-    for (const char* message : {none, ""}) {
+    for (bool null : {true, false}) {
         HeadlessReset();
         SetAttribute(0x4E);
         SetCursorShape(CURSOR_NONE);
         try {
-            ShellQuit(message);
+            if (null)
+                ShellQuit(nullptr);
+            else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
+                ShellQuit("");  // an empty message is allowed
+#pragma GCC diagnostic pop
         } catch (const HeadlessExit& e) {
             EXPECT_EQ(e.status, 1);
         }
