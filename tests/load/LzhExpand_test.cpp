@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 
 #include "load/LzhEncode.h"
 #include "load/LzhTree.h"
@@ -213,6 +215,257 @@ TEST(LzhExpand, ExpandsAPlainGreedyEncodersStreams)
     for (const Bytes& data : inputs) {
         Bytes stream = GreedyEncode(data);
         EXPECT_EQ(Expand(stream, static_cast<uint32_t>(data.size())), data) << data.size();
+    }
+}
+
+// ---- A reference decoder written step by step from the method's rules:
+// a 16-bit bit buffer refilled to 9-16 bits, linear scans in the tree
+// update, the distance tables from their ranges.  Only the two decided
+// changes are taken over: missing input reads as zero bits, and a last
+// match's bytes past the expanded length are dropped.
+
+struct RefDecoder {
+    uint16_t freq[568];
+    uint16_t child[567];
+    uint16_t parent[851];
+    uint8_t ring[4096];
+    uint8_t upper[256];
+    uint8_t codeLength[256];
+    uint16_t buffer;
+    uint8_t count;
+    const uint8_t* source;
+    uint32_t left;
+
+    RefDecoder()
+    {
+        struct Range {
+            unsigned first, last, firstUpper, perUpper, length;
+        };
+        const Range ranges[] = {{0x00, 0x1F, 0, 32, 3}, {0x20, 0x4F, 1, 16, 4},  {0x50, 0x8F, 4, 8, 5},
+                                {0x90, 0xBF, 12, 4, 6}, {0xC0, 0xEF, 24, 2, 7}, {0xF0, 0xFF, 48, 1, 8}};
+        for (const Range& r : ranges) {
+            for (unsigned b = r.first; b <= r.last; b++) {
+                upper[b] = static_cast<uint8_t>(r.firstUpper + (b - r.first) / r.perUpper);
+                codeLength[b] = static_cast<uint8_t>(r.length);
+            }
+        }
+    }
+
+    void Start()
+    {
+        for (unsigned s = 0; s < 284; s++) {
+            freq[s] = 1;
+            child[s] = static_cast<uint16_t>(s + 567);
+            parent[s + 567] = static_cast<uint16_t>(s);
+        }
+        for (unsigned i = 0, j = 284; j <= 566; j++, i += 2) {
+            freq[j] = static_cast<uint16_t>(freq[i] + freq[i + 1]);
+            child[j] = static_cast<uint16_t>(i);
+            parent[i] = parent[i + 1] = static_cast<uint16_t>(j);
+        }
+        freq[567] = 0xFFFF;
+        parent[566] = 0;
+    }
+
+    void Rebuild()
+    {
+        unsigned j = 0;
+        for (unsigned i = 0; i < 567; i++) {
+            if (child[i] >= 567) {
+                freq[j] = static_cast<uint16_t>((freq[i] + 1) / 2);
+                child[j] = child[i];
+                j++;
+            }
+        }
+        for (unsigned i = 0, j = 284; j < 567; i += 2, j++) {
+            uint16_t f = static_cast<uint16_t>(freq[i] + freq[i + 1]);
+            unsigned k = j - 1;
+            while (f < freq[k])
+                k--;
+            k++;
+            for (unsigned m = j; m > k; m--) {
+                freq[m] = freq[m - 1];
+                child[m] = child[m - 1];
+            }
+            freq[k] = f;
+            child[k] = static_cast<uint16_t>(i);
+        }
+        for (unsigned i = 0; i < 567; i++) {
+            unsigned k = child[i];
+            parent[k] = static_cast<uint16_t>(i);
+            if (k < 567)
+                parent[k + 1] = static_cast<uint16_t>(i);
+        }
+    }
+
+    void Update(unsigned s)
+    {
+        if (freq[566] == 0x8000)
+            Rebuild();
+        unsigned n = parent[s + 567];
+        do {
+            unsigned k = ++freq[n];
+            if (k > freq[n + 1]) {
+                unsigned l = n + 1;
+                while (k > freq[l + 1])
+                    l++;
+                freq[n] = freq[l];
+                freq[l] = static_cast<uint16_t>(k);
+                unsigned i = child[n];
+                parent[i] = static_cast<uint16_t>(l);
+                if (i < 567)
+                    parent[i + 1] = static_cast<uint16_t>(l);
+                unsigned j = child[l];
+                child[l] = static_cast<uint16_t>(i);
+                parent[j] = static_cast<uint16_t>(n);
+                if (j < 567)
+                    parent[j + 1] = static_cast<uint16_t>(n);
+                child[n] = static_cast<uint16_t>(j);
+                n = l;
+            }
+            n = parent[n];
+        } while (n != 0);
+    }
+
+    void Refill()
+    {
+        while (count <= 8) {
+            unsigned b = 0;
+            if (left != 0) {
+                b = *source++;
+                left--;
+            }
+            buffer = static_cast<uint16_t>(buffer | (b << (8 - count)));
+            count = static_cast<uint8_t>(count + 8);
+        }
+    }
+
+    unsigned InputBit()
+    {
+        Refill();
+        unsigned bit = buffer >> 15;
+        buffer = static_cast<uint16_t>(buffer << 1);
+        count--;
+        return bit;
+    }
+
+    unsigned InputByte()
+    {
+        Refill();
+        unsigned byte = buffer >> 8;
+        buffer = static_cast<uint16_t>(buffer << 8);
+        count = static_cast<uint8_t>(count - 8);
+        return byte;
+    }
+
+    unsigned DecodeSymbol()
+    {
+        unsigned n = child[566];
+        while (n < 567) {
+            n += InputBit();
+            n = child[n];
+        }
+        Update(n - 567);
+        return n - 567;
+    }
+
+    unsigned DecodeDistance()
+    {
+        uint16_t i = static_cast<uint16_t>(InputByte());
+        unsigned high = static_cast<unsigned>(upper[i]) << 6;
+        for (unsigned j = codeLength[i] - 2u; j > 0; j--)
+            i = static_cast<uint16_t>(i * 2 + InputBit());
+        return high | (i & 0x3F);
+    }
+
+    Bytes Expand(const Bytes& stream, uint32_t expanded)
+    {
+        buffer = 0;
+        count = 0;
+        source = stream.data();
+        left = static_cast<uint32_t>(stream.size());
+        Bytes out;
+        if (expanded == 0)
+            return out;
+        Start();
+        std::memset(ring, ' ', 4066);
+        unsigned r = 4066;
+        while (out.size() < expanded) {
+            unsigned c = DecodeSymbol();
+            if (c < 256) {
+                out.push_back(static_cast<uint8_t>(c));
+                ring[r] = static_cast<uint8_t>(c);
+                r = (r + 1) & 0xFFF;
+                continue;
+            }
+            unsigned from = (r - DecodeDistance() - 1) & 0xFFF;
+            for (unsigned k = 0; k < c - 253; k++) {
+                uint8_t b = ring[(from + k) & 0xFFF];
+                if (out.size() < expanded)
+                    out.push_back(b);
+                ring[r] = b;
+                r = (r + 1) & 0xFFF;
+            }
+        }
+        return out;
+    }
+};
+
+TEST(LzhExpand, TreeFollowsTheUpdateAndRebuildRulesStepByStep)
+{
+    // Skewed symbols make many exchanges; 150,000 of them pass through
+    // four rebuilds.  The tables must agree after every single update.
+    std::unique_ptr<RefDecoder> ref(new RefDecoder);
+    std::unique_ptr<LzhTree> tree(new LzhTree);
+    ref->Start();
+    LzhTreeStart(tree.get());
+    std::mt19937 rng(12);
+    std::geometric_distribution<unsigned> skewed(0.02);
+    int rebuilds = 0;
+    for (int step = 0; step < 150000; step++) {
+        unsigned s = (step / 20000) % 2 ? 283 - skewed(rng) % 284 : skewed(rng) % 284;
+        rebuilds += ref->freq[566] == 0x8000;
+        ref->Update(s);
+        LzhTreeUpdate(tree.get(), s);
+        ASSERT_EQ(0, std::memcmp(ref->freq, tree->freq, sizeof ref->freq)) << "step " << step;
+        ASSERT_EQ(0, std::memcmp(ref->child, tree->child, sizeof ref->child)) << "step " << step;
+        ASSERT_EQ(0, std::memcmp(ref->parent, tree->parent, sizeof ref->parent)) << "step " << step;
+    }
+    EXPECT_GE(rebuilds, 4);
+}
+
+TEST(LzhExpand, AgreesWithTheReferenceOnArbitraryStreams)
+{
+    // Damaged and truncated streams exercise every path: long matches at
+    // any distance, matches cut at the end, input running out.  Ring
+    // positions 4066-4095 keep what the last expansion left, so both
+    // decoders are first given the same 30 bytes there.
+    std::unique_ptr<RefDecoder> ref(new RefDecoder);
+    const Bytes prime = RandomBytes(30, 13);
+    const Bytes primeStream = LzhEncode(prime.data(), prime.size());
+    struct Case {
+        size_t streamBytes;
+        uint32_t expanded;
+    };
+    const Case cases[] = {{0, 100}, {1, 500}, {3, 31}, {200, 5000}, {5000, 4000}, {70000, 60000}, {2000, 65535}};
+    uint32_t seed = 20;
+    for (const Case& c : cases) {
+        for (int variant = 0; variant < 3; variant++) {
+            Bytes stream = RandomBytes(c.streamBytes, seed++);
+            if (variant == 1) {
+                for (uint8_t& b : stream)
+                    b &= 0x0F;  // mostly first children: shallow, frequent symbols
+            } else if (variant == 2) {
+                Bytes text = Mixed(c.expanded);
+                stream = LzhEncode(text.data(), text.size());
+                stream.resize(stream.size() * 2 / 3);  // a good stream cut short
+            }
+            ASSERT_EQ(Expand(primeStream, 30), prime);
+            std::memcpy(ref->ring + 4066, prime.data(), 30);
+            Bytes want = ref->Expand(stream, c.expanded);
+            ASSERT_EQ(want.size(), c.expanded);
+            EXPECT_EQ(Expand(stream, c.expanded), want) << c.streamBytes << " bytes, variant " << variant;
+        }
     }
 }
 
