@@ -165,6 +165,35 @@ TEST_F(LoadTest, CompressedFileOnBothPaths)
     }
 }
 
+TEST_F(LoadTest, MemoryPathNeedsAtLeastTwiceTheFile)
+{
+    // A packed text followed by bytes the header does not count, 64 KB in
+    // all: read whole it is refused, read through the open file it loads.
+    // That shows which path the free memory chose, to the byte.
+    Bytes data = CrLfText(1000);
+    std::string file = PackedFile(data) + std::string(70000, '\0');
+    dir.Write("F.SHL", file);
+    const int64_t twice = 1000 + 2 * static_cast<int64_t>(file.size());
+    struct Case {
+        int64_t budget;
+        bool loads;
+    };
+    const Case cases[] = {{twice - 1, true}, {twice, false}, {twice + 1, false}};
+    for (const Case& c : cases) {
+        HeadlessReset();
+        FarSetBudget(c.budget);
+        int status = 0;
+        int32_t n = Load("F.SHL", &status);
+        if (c.loads) {
+            ASSERT_EQ(n, 1000) << c.budget;
+            EXPECT_EQ(Loaded(n), data) << c.budget;
+        } else {
+            EXPECT_EQ(status, 1) << c.budget;
+            EXPECT_EQ(HeadlessStdout(), "CA_FarRead doesn't support 64K reads yet!") << c.budget;
+        }
+    }
+}
+
 TEST_F(LoadTest, CompressedLengthIsKeptWithinTheFile)
 {
     // A header that claims more compressed bytes than follow it: the
