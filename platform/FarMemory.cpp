@@ -1,6 +1,8 @@
 // The far heap on a flat address space.  Each block carries a small header
 // with its size so that a test budget can count what is taken, and live
 // blocks stay on a list so that they remain reachable for the whole run.
+// Only blocks taken while a budget is in force count against one, so that
+// what earlier tests keep for their run does not shrink a later budget.
 #include "platform/FarMemory.h"
 
 #include <unistd.h>
@@ -13,7 +15,7 @@ struct FarBlock {
     FarBlock* prev;
     FarBlock* next;
     uint64_t size;
-    uint64_t pad;  // keeps the user area 16-byte aligned
+    uint64_t counted;  // taken under a budget; also keeps the user area 16-byte aligned
 };
 
 FarBlock* liveBlocks;
@@ -33,24 +35,33 @@ uint64_t SystemAvailable()
     return bytes > FAR_LIMIT ? FAR_LIMIT : bytes;
 }
 
+// What a budget in force still allows.
+uint64_t BudgetLeft()
+{
+    uint64_t limit = static_cast<uint64_t>(budget);
+    return limit > bytesTaken ? limit - bytesTaken : 0;
+}
+
 }  // namespace
 
 uint8_t* FarAlloc(uint32_t size)
 {
     if (size == 0)
         return nullptr;
-    if (budget >= 0 && static_cast<uint64_t>(size) > static_cast<uint64_t>(budget) - bytesTaken)
+    if (budget >= 0 && size > BudgetLeft())
         return nullptr;
     FarBlock* block = static_cast<FarBlock*>(std::malloc(sizeof(FarBlock) + size));
     if (!block)
         return nullptr;
     block->size = size;
+    block->counted = budget >= 0;
     block->prev = nullptr;
     block->next = liveBlocks;
     if (liveBlocks)
         liveBlocks->prev = block;
     liveBlocks = block;
-    bytesTaken += size;
+    if (block->counted)
+        bytesTaken += size;
     return reinterpret_cast<uint8_t*>(block + 1);
 }
 
@@ -65,15 +76,15 @@ void FarFree(uint8_t* data)
         liveBlocks = block->next;
     if (block->next)
         block->next->prev = block->prev;
-    bytesTaken -= block->size;
+    if (block->counted)
+        bytesTaken -= block->size;
     std::free(block);
 }
 
 uint32_t FarCoreLeft()
 {
     if (budget >= 0) {
-        uint64_t limit = static_cast<uint64_t>(budget);
-        uint64_t left = limit > bytesTaken ? limit - bytesTaken : 0;
+        uint64_t left = BudgetLeft();
         return static_cast<uint32_t>(left > FAR_LIMIT ? FAR_LIMIT : left);
     }
     return static_cast<uint32_t>(SystemAvailable());

@@ -9,6 +9,7 @@ uint8_t* FarAlloc(uint32_t size);
 void FarFree(uint8_t* block);
 // What the far heap can still supply.
 uint32_t FarCoreLeft();
-// Tests: make the heap hold only budget bytes in all (taken blocks count
-// against it); a negative budget removes the limit.
+// Tests: make the heap hold only budget bytes in all (blocks taken while a
+// budget is in force count against it, blocks kept from before do not); a
+// negative budget removes the limit.
 void FarSetBudget(int64_t budget);

@@ -287,4 +287,23 @@ TEST(FarMemory, BudgetCountsTakenBlocks)
     EXPECT_GT(FarCoreLeft(), 1000000u);
 }
 
+TEST(FarMemory, BlocksKeptFromBeforeABudgetDoNotCount)
+{
+    // A shell started by an earlier test keeps its files for the run; a
+    // budget set afterwards still offers its whole amount.
+    uint8_t* kept = FarAlloc(5000);
+    ASSERT_NE(kept, nullptr);
+    FarSetBudget(1000);
+    EXPECT_EQ(FarCoreLeft(), 1000u);
+    uint8_t* a = FarAlloc(1000);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(FarCoreLeft(), 0u);
+    EXPECT_EQ(FarAlloc(1), nullptr);
+    FarFree(kept);
+    EXPECT_EQ(FarCoreLeft(), 0u);
+    FarFree(a);
+    EXPECT_EQ(FarCoreLeft(), 1000u);
+    FarSetBudget(-1);
+}
+
 }  // namespace
