@@ -9,6 +9,9 @@ void PtrRefuse()
 {
     // The original names WritePtr for both directions; the text is kept.
     static const char message[] = "WritePtr - unsupported ptr type\n";
+    // The screen is left as it is, but the terminal goes back to its normal
+    // screen first so that the message is seen there.
+    BackendRestore();
     StdoutWrite(message, std::strlen(message));
     // DEVIATION: the original ended with status 0; a refusal is a failure.
     ProgramExit(1);

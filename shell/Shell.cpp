@@ -55,10 +55,6 @@ void PrepareText(DocumentSet& set, DocumentFile file)
     // a length count, and every loaded file holds at least one byte.
     uint16_t length = static_cast<uint16_t>(loaded.length);
     text[length ? length - 1 : 0] = '\0';
-    if (file == FILE_MENU) {
-        set.docInfo.bgColor = 7;
-        set.docInfo.fgColor = 0;
-    }
     IndexPages(set.docInfo);
 }
 
@@ -134,6 +130,8 @@ void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& sh
 void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs)
 {
     PrepareText(set, FILE_MENU);
+    set.docInfo.bgColor = 7;
+    set.docInfo.fgColor = 0;
     ShowBackground();
     int16_t result = TextPresenter(set.docInfo, TP_MENU);
     // The menu waits for a key only at an ^EP; without one it would be
