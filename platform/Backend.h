@@ -12,6 +12,10 @@ constexpr int KEY_NONE = -1;
 
 // Brings the display up (the terminal enters its full-screen mode).
 void BackendStartDisplay();
+// Shows the model now if it changed.  The console calls it when the cursor
+// shape changes, the point at which the shell has finished a screen that
+// should be seen before slow work (the splash while the files load).
+void BackendShow();
 // Shows the model if it changed, then reads a key.  With wait false it
 // answers KEY_NONE at once when no key is there.
 int BackendReadKey(bool wait);

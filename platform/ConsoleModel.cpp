@@ -149,6 +149,7 @@ void SetCursorShape(int shape)
 {
     state.cursorShape = shape;
     state.generation++;
+    BackendShow();
 }
 
 int GetKey()

@@ -65,6 +65,10 @@ void BackendStartDisplay()
     displayStarted = true;
 }
 
+void BackendShow()
+{
+}
+
 int BackendReadKey(bool wait)
 {
     if (!wait) {

@@ -342,6 +342,12 @@ void BackendStartDisplay()
     repaintAll = true;
 }
 
+void BackendShow()
+{
+    if (cursesActive)
+        Render();
+}
+
 int BackendReadKey(bool wait)
 {
     if (!started)
