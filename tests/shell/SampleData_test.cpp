@@ -16,6 +16,8 @@
 #include "platform/headless/HeadlessPrinter.h"
 #include "present/Presenter.h"
 #include "print/PrintDocument.h"
+#include "shell/DocumentSet.h"
+#include "shell/Shell.h"
 #include "tests/support/Screen.h"
 
 namespace fs = std::filesystem;
@@ -130,22 +132,17 @@ protected:
         backgroundLength = 0;
     }
 
-    // Indexes a loaded text as the shell does: NUL over its last byte.
+    // Indexes a loaded text through the shell's own path: its record, the
+    // NUL over the last loaded byte, the page index.
     PresenterInfo Prepare(const std::string& file)
     {
         text.assign(file.begin(), file.end());
-        text.back() = '\0';
-        PresenterInfo info{};
-        info.pages[0] = text.data();
-        info.document = text.data();
-        info.winLeft = 5;
-        info.winTop = 3;
-        info.winRight = 75;
-        info.winBottom = 22;
-        info.bgColor = 7;
-        info.fgColor = 0;
-        IndexPages(info);
-        return info;
+        DocumentSet set{};
+        SetUpRecords(set);
+        set.files[FILE_QUICK] = {reinterpret_cast<uint8_t*>(text.data()),
+                                 static_cast<int32_t>(text.size())};
+        PrepareText(set, FILE_QUICK);
+        return set.docInfo;
     }
 
     void UseBackground(const std::string& bytes)
