@@ -140,39 +140,39 @@ expect_job() {
 }
 jobs_arrived() { find "$tmp/out" -name 'job-*' | wc -l; }
 
+# From the menu, choice 4, then option $1 and its confirmation $2.
+choose_print() {
+    keys 4
+    wait_for "PRINTING OPTIONS"
+    keys "$1"
+    wait_for "$2"
+    keys Enter
+}
+order_form() { choose_print 2 "You have chosen to print the Order Form."; }
+manual() { choose_print 1 "You have chosen to print out this Manual."; }
+# The done dialogue, job $1 compared with fixture $2, back to the menu.
+printed() {
+    wait_for "PRINTING IS DONE."
+    expect_job "$1" "$2"
+    keys Space
+    wait_for "[ESC] to Quit"
+}
+
 wait_for "[ESC] to Quit"
 
 # Order form: options, confirmation, printing, done.
-keys 4
-wait_for "PRINTING OPTIONS"
-keys 2
-wait_for "You have chosen to print the Order Form."
-keys Enter
-wait_for "PRINTING IS DONE."
-expect_job 1 order.prn
-keys Space
-wait_for "[ESC] to Quit"
+order_form
+printed 1 order.prn
 
 # The whole manual.
-keys 4
-wait_for "PRINTING OPTIONS"
-keys 1
-wait_for "You have chosen to print out this Manual."
-keys Enter
-wait_for "PRINTING IS DONE."
-expect_job 2 manual.prn
-keys Space
-wait_for "[ESC] to Quit"
+manual
+printed 2 manual.prn
 
 # A queue that rejects jobs, then one that is stopped: the problem
 # dialogue, the confirmation again, and no output.
 for state in reject disable; do
     if [ $state = reject ]; then cupsreject starvane; else cupsdisable starvane; fi
-    keys 4
-    wait_for "PRINTING OPTIONS"
-    keys 2
-    wait_for "You have chosen to print the Order Form."
-    keys Enter
+    order_form
     wait_for "There seems to be a problem"
     keys Enter
     wait_for "You have chosen to print the Order Form."
@@ -184,24 +184,13 @@ sleep 0.3
 [ "$(jobs_arrived)" -eq 2 ] || fail "a job was printed while the queue was not ready"
 
 # Ready again: the same job prints the same bytes.
-keys 4
-wait_for "PRINTING OPTIONS"
-keys 2
-wait_for "You have chosen to print the Order Form."
-keys Enter
-wait_for "PRINTING IS DONE."
-expect_job 3 order.prn
-keys Space
-wait_for "[ESC] to Quit"
+order_form
+printed 3 order.prn
 
 # No scheduler at all: the problem dialogue again.
 kill "$cupsd_pid"
 wait "$cupsd_pid" 2>/dev/null || true
 cupsd_pid=
-keys 4
-wait_for "PRINTING OPTIONS"
-keys 2
-wait_for "You have chosen to print the Order Form."
-keys Enter
+order_form
 wait_for "There seems to be a problem"
 echo "ok"
