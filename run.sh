@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target start >/dev/null
+cmake --build build -j"$(nproc)" --target starvane-shell >/dev/null
 cd data
-exec ../build/start "$@"
+exec ../build/starvane-shell "$@"

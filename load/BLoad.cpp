@@ -7,7 +7,7 @@
 #include "load/WholeFile.h"
 #include "platform/DosFile.h"
 #include "platform/FarMemory.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 namespace {
 

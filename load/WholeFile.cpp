@@ -2,7 +2,7 @@
 
 #include "platform/DosFile.h"
 #include "platform/FarMemory.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 DosFileGuard::~DosFileGuard()
 {

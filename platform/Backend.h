@@ -5,10 +5,7 @@
 
 #include <cstddef>
 
-// Codes from BackendReadKey: a plain key is 0-255, an extended key is
-// KEY_EXTENDED | scan code, and "nothing waits" is KEY_NONE.
-constexpr int KEY_EXTENDED = 0x100;
-constexpr int KEY_NONE = -1;
+#include "platform/Keys.h"
 
 // Brings the display up (the terminal enters its full-screen mode).
 void BackendStartDisplay();
@@ -17,7 +14,7 @@ void BackendStartDisplay();
 // should be seen before slow work (the splash while the files load).
 void BackendShow();
 // Shows the model if it changed, then reads a key.  With wait false it
-// answers KEY_NONE at once when no key is there.
+// answers PC_KEY_NONE at once when no key is there.
 int BackendReadKey(bool wait);
 void BackendBeep();
 // Puts the terminal back in its normal modes (cursor, colours, main screen).

@@ -9,7 +9,7 @@ namespace {
 
 ConsoleState state;
 int pendingScan = -1;   // scan code of an extended key whose 0 was read
-int peekedKey = KEY_NONE;  // key fetched by KeyWaiting, not yet read
+int peekedKey = PC_KEY_NONE;  // key fetched by KeyWaiting, not yet read
 
 void BlankCells(uint8_t attr)
 {
@@ -90,7 +90,7 @@ void ConsoleReset()
     state.cursorShape = CURSOR_NORMAL;
     BlankCells(0x07);
     pendingScan = -1;
-    peekedKey = KEY_NONE;
+    peekedKey = PC_KEY_NONE;
 }
 
 void SetColorTextMode()
@@ -160,10 +160,10 @@ int GetKey()
         return scan;
     }
     int key = peekedKey;
-    peekedKey = KEY_NONE;
-    if (key == KEY_NONE)
+    peekedKey = PC_KEY_NONE;
+    if (key == PC_KEY_NONE)
         key = BackendReadKey(true);
-    if (key & KEY_EXTENDED) {
+    if (key & PC_KEY_EXTENDED) {
         pendingScan = key & 0xFF;
         return 0;
     }
@@ -172,10 +172,10 @@ int GetKey()
 
 int KeyWaiting()
 {
-    if (pendingScan >= 0 || peekedKey != KEY_NONE)
+    if (pendingScan >= 0 || peekedKey != PC_KEY_NONE)
         return 1;
     peekedKey = BackendReadKey(false);
-    return peekedKey != KEY_NONE;
+    return peekedKey != PC_KEY_NONE;
 }
 
 void CopyToVideo(const uint8_t* src, size_t count)

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int Extended(int scan)
 {
-    return KEY_EXTENDED | scan;
+    return PC_KEY_EXTENDED | scan;
 }
 
 }  // namespace
@@ -54,22 +54,22 @@ int MapFunctionKey(int code)
     case NC_KEY_BTAB:
         return Extended(SCAN_BACKTAB);
     case NC_KEY_ENTER:
-        return 13;
+        return KB_ENTER;
     case NC_KEY_BACKSPACE:
-        return 8;
+        return KB_BACKSPACE;
     default:
-        return KEY_NONE;
+        return PC_KEY_NONE;
     }
 }
 
 int MapCharKey(uint32_t ch)
 {
     if (ch == '\n')
-        return 13;
+        return KB_ENTER;
     if (ch == 0x7F)
-        return 8;
+        return KB_BACKSPACE;
     if (ch < 0x80)
         return static_cast<int>(ch);
     int byte = UnicodeToCp437(ch);
-    return byte < 0 ? KEY_NONE : byte;
+    return byte < 0 ? PC_KEY_NONE : byte;
 }

@@ -1,11 +1,11 @@
 // Keys as a terminal library reports them, turned into the codes the PC
-// keyboard gives: plain keys 0-255, extended keys KEY_EXTENDED | scan code,
-// KEY_NONE for keys the PC has no code for (they are dropped).
+// keyboard gives: plain keys 0-255, extended keys PC_KEY_EXTENDED | scan code,
+// PC_KEY_NONE for keys the PC has no code for (they are dropped).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/Backend.h"
+#include "platform/Keys.h"
 
 // The curses function-key codes this map knows.  The values are the
 // curses library's own; the terminal back end checks them against its
@@ -35,27 +35,11 @@ constexpr int NC_KEY_FIND = 0552;
 constexpr int NC_KEY_SELECT = 0601;
 constexpr int NC_KEY_RESIZE = 0632;
 
-// PC scan codes of the extended keys.
-constexpr int SCAN_F1 = 59;     // F1-F10 are 59-68
-constexpr int SCAN_HOME = 71;
-constexpr int SCAN_UP = 72;
-constexpr int SCAN_PGUP = 73;
-constexpr int SCAN_LEFT = 75;
-constexpr int SCAN_RIGHT = 77;
-constexpr int SCAN_END = 79;
-constexpr int SCAN_DOWN = 80;
-constexpr int SCAN_PGDN = 81;
-constexpr int SCAN_INS = 82;
-constexpr int SCAN_DEL = 83;
-constexpr int SCAN_F11 = 133;
-constexpr int SCAN_F12 = 134;
-constexpr int SCAN_BACKTAB = 15;
-
 // A function key (what curses reports with KEY_CODE_YES).
 int MapFunctionKey(int code);
 
 // A character key (what curses reports as a character, already decoded
 // from the terminal's encoding): ASCII as itself with LF as ENTER (13) and
 // DEL as Backspace (8); other characters as their code-page-437 byte, or
-// KEY_NONE when the code page lacks them.
+// PC_KEY_NONE when the code page lacks them.
 int MapCharKey(uint32_t ch);

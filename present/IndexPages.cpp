@@ -1,6 +1,6 @@
 // The page index of a loaded document and its CR LF rewrite.
 #include "present/Presenter.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 void IndexPages(PresenterInfo& info)
 {

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "platform/Console.h"
+#include "platform/Keys.h"
 #include "present/Presenter.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 int16_t tpRecursing;
 
@@ -13,15 +14,6 @@ namespace {
 
 // A blank, up to 149 characters of a run, and the end mark.
 constexpr int LINE_BUFFER_SIZE = 150;
-
-constexpr int KB_ENTER = 13;
-constexpr int KB_ESC = 27;
-constexpr int SCAN_UP = 72;
-constexpr int SCAN_PGUP = 73;
-constexpr int SCAN_LEFT = 75;
-constexpr int SCAN_RIGHT = 77;
-constexpr int SCAN_DOWN = 80;
-constexpr int SCAN_PGDN = 81;
 
 constexpr int STATUS_ROW = 25;
 constexpr int PAGE_NUMBER_COL = 35;

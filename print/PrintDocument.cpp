@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "platform/Console.h"
+#include "platform/Keys.h"
 #include "platform/Printer.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int PrintDocument(const PresenterInfo& info)
     ClearLine(line);
 
     for (;;) {
-        if (KeyWaiting() && GetKey() == PD_ABORT_KEY)
+        if (KeyWaiting() && GetKey() == KB_ESC)
             return 1;  // the line being collected is dropped
 
         // DEVIATION: the end of the text ends the document as ^XX does; it

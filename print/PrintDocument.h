@@ -5,7 +5,6 @@
 
 constexpr int PD_BUFFER_SIZE = 150;    // positions in the line buffer
 constexpr int PD_SEPARATOR_LEN = 69;   // "-" between pages, "=" after the last
-constexpr int PD_ABORT_KEY = 27;       // ESC
 
 // Writes the indexed document of info to the printer stream, laid out
 // between winLeft and winRight, with a separator line after each page.

@@ -42,17 +42,15 @@ char printerProblemText[] =
 struct PrintJob {
     char* confirmText;
     const char* title;  // the spooler's name for the job
-    DocumentFile documents[4];
-    int documentCount;
+    bool manual;  // the four documents of the manual, or the order form
     bool progressScreen;
 };
 
 const PrintJob manualJob = {
-    manualConfirmText, "User's Manual",
-    {FILE_MENU, FILE_QUICK, FILE_INSTRUCT, FILE_PRODUCTS}, 4, true,
+    manualConfirmText, "User's Manual", true, true,
 };
 const PrintJob orderFormJob = {
-    orderConfirmText, "Order Form", {FILE_ORDER}, 1, false,
+    orderConfirmText, "Order Form", false, false,
 };
 
 enum JobResult { JOB_DONE, JOB_ABORTED, JOB_FAILED };
@@ -80,16 +78,18 @@ void ShowProgressScreen()
     ConsolePrint("Press ESC to abort");
 }
 
-JobResult RunJob(DocumentSet& set, const PrintJob& job)
+JobResult RunJob(const PrintSources& sources, PresenterInfo& docInfo, const PrintJob& job)
 {
     if (!PrinterOpen(job.title))
         return JOB_FAILED;
     WriteText("=====================================================================\r\n\r\n");
     if (job.progressScreen)
         ShowProgressScreen();
-    for (int i = 0; i < job.documentCount; i++) {
-        PrepareText(set, job.documents[i]);
-        if (PrintDocument(set.docInfo) == 1) {
+    const LoadedFile* const* documents = job.manual ? sources.manual : &sources.orderForm;
+    int documentCount = job.manual ? 4 : 1;
+    for (int i = 0; i < documentCount; i++) {
+        PrepareText(docInfo, *documents[i]);
+        if (PrintDocument(docInfo) == 1) {
             // Stopped with ESC: what was written still goes to paper.
             PrinterClose();
             return JOB_ABORTED;
@@ -101,7 +101,9 @@ JobResult RunJob(DocumentSet& set, const PrintJob& job)
 
 }  // namespace
 
-void PrintMenu(DocumentSet& set)
+PresenterInfo dialogInfo;
+
+void PrintMenu(const PrintSources& sources, PresenterInfo& docInfo)
 {
     int choice = ShowDialogue(printOptionsText, TP_CHOOSE12);
     if (choice != 1 && choice != 2)
@@ -111,7 +113,7 @@ void PrintMenu(DocumentSet& set)
         if (ShowDialogue(job.confirmText, TP_ENTERESC) == 0)
             return;
         if (PrinterReady()) {
-            JobResult result = RunJob(set, job);
+            JobResult result = RunJob(sources, docInfo, job);
             if (result == JOB_ABORTED)
                 return;
             if (result == JOB_DONE) {

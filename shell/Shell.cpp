@@ -7,14 +7,12 @@
 #include "platform/Console.h"
 #include "platform/DosName.h"
 #include "platform/Exec.h"
+#include "platform/ShellQuit.h"
 #include "print/PrintMenu.h"
-#include "shell/ShellQuit.h"
 
 const char* const fileNames[FILE_COUNT] = {
     "BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL",
 };
-
-PresenterInfo dialogInfo;
 
 namespace {
 
@@ -45,19 +43,6 @@ bool SwitchMatches(const char* arg, const char* name)
     return SameIgnoringCase(arg, name);
 }
 
-void PrepareText(DocumentSet& set, DocumentFile file)
-{
-    LoadedFile& loaded = set.files[file];
-    char* text = reinterpret_cast<char*>(loaded.data);
-    set.docInfo.document = text;
-    set.docInfo.pages[0] = text;
-    // The last loaded byte becomes the terminator; only the low 16 bits of
-    // a length count, and every loaded file holds at least one byte.
-    uint16_t length = static_cast<uint16_t>(loaded.length);
-    text[length ? length - 1 : 0] = '\0';
-    IndexPages(set.docInfo);
-}
-
 void LoadDocumentSet(DocumentSet& set)
 {
     for (int i = 0; i < FILE_COUNT; i++) {
@@ -83,6 +68,13 @@ void SetUpRecords(DocumentSet& set)
         info->bgColor = 7;
         info->fgColor = 0;
     }
+}
+
+PrintSources PrintSourcesOf(const DocumentSet& set)
+{
+    return {{&set.files[FILE_MENU], &set.files[FILE_QUICK], &set.files[FILE_INSTRUCT],
+             &set.files[FILE_PRODUCTS]},
+            &set.files[FILE_ORDER]};
 }
 
 std::vector<std::string> GameArguments(const std::vector<std::string>& shellArgs)
@@ -116,7 +108,7 @@ void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& sh
         ShowText(set, FILE_PRODUCTS, TP_BROWSE);
         break;
     case 4:
-        PrintMenu(set);
+        PrintMenu(PrintSourcesOf(set), set.docInfo);
         break;
     case 5:
         HandOff("TOLVERN.EXE", GameArguments(shellArgs));

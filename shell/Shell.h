@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "print/PrintMenu.h"
 #include "shell/DocumentSet.h"
 
 // The entry routine.  Answers the exit status of "/VER" and "/?"; the
@@ -24,6 +25,10 @@ void SetUpRecords(DocumentSet& set);
 void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs);
 // Acts on one menu result.
 void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& shellArgs);
+
+// The manual's documents in print order (menu, quick start, instructions,
+// other products) and the order form.
+PrintSources PrintSourcesOf(const DocumentSet& set);
 
 // Starts name in place of the shell; a failure is fatal.
 [[noreturn]] void HandOff(const char* name, const std::vector<std::string>& args);

@@ -22,12 +22,12 @@ constexpr int HEADLESS_IDLE = -2;
 
 inline int ExtendedKey(int scan)
 {
-    return KEY_EXTENDED | scan;
+    return PC_KEY_EXTENDED | scan;
 }
 
 // Console reset to its start state, script, standard output and counters cleared.
 void HeadlessReset();
-// Appends key codes as BackendReadKey gives them (KEY_EXTENDED | scan for
+// Appends key codes as BackendReadKey gives them (PC_KEY_EXTENDED | scan for
 // extended keys, HEADLESS_IDLE for an empty poll).
 void HeadlessPushKeys(const std::vector<int>& keys);
 // Appends each byte of text as a plain key.

@@ -73,10 +73,10 @@ int BackendReadKey(bool wait)
 {
     if (!wait) {
         if (script.empty())
-            return KEY_NONE;
+            return PC_KEY_NONE;
         int key = script.front();
         script.pop_front();
-        return key == HEADLESS_IDLE ? KEY_NONE : key;
+        return key == HEADLESS_IDLE ? PC_KEY_NONE : key;
     }
     while (!script.empty() && script.front() == HEADLESS_IDLE)
         script.pop_front();

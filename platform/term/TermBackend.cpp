@@ -61,7 +61,7 @@ Glyph glyphs[256];
 
 [[noreturn]] void NoTerminal(const char* why, const char* detail)
 {
-    std::fprintf(stderr, "start: no terminal: %s%s%s\n", why, detail ? ": " : "",
+    std::fprintf(stderr, "starvane-shell: no terminal: %s%s%s\n", why, detail ? ": " : "",
                  detail ? detail : "");
     std::fflush(nullptr);
     // Nothing else to put away; skip the exit handlers, which would only
@@ -298,7 +298,7 @@ ReadResult ReadOneKey(int& key)
     } else {
         return READ_NOTHING;
     }
-    return key == KEY_NONE ? READ_DROPPED : READ_KEY;
+    return key == PC_KEY_NONE ? READ_DROPPED : READ_KEY;
 }
 
 }  // namespace
@@ -356,7 +356,7 @@ int BackendReadKey(bool wait)
     for (;;) {
         Render();
         wtimeout(stdscr, wait ? -1 : 0);
-        int key = KEY_NONE;
+        int key = PC_KEY_NONE;
         switch (ReadOneKey(key)) {
         case READ_KEY:
             return key;
@@ -368,12 +368,12 @@ int BackendReadKey(bool wait)
             break;
         case READ_NOTHING:
             if (!wait)
-                return KEY_NONE;
+                return PC_KEY_NONE;
             // A blocking read ends without a key after a signal; one that
             // keeps failing means the terminal is gone.
             if (++failures > MAX_FAILED_READS) {
                 BackendRestore();
-                std::fprintf(stderr, "start: lost the terminal\n");
+                std::fprintf(stderr, "starvane-shell: lost the terminal\n");
                 std::fflush(nullptr);
                 std::exit(1);
             }

@@ -15,7 +15,7 @@ cp -p "$source"/data/*.SHL "$source"/data/*.EXE "$work/"
 
 row() { e2e_capture | sed -n "${1}p"; }
 
-e2e_start "$work" "$build/start" "a b" "" "/VER"
+e2e_start "$work" "$build/starvane-shell" "a b" "" "/VER"
 e2e_wait_for "[ESC] to Quit"
 [[ "$(row 25)" == *"Press number to select"*"[ESC] to Quit"* ]] || e2e_fail "menu status line not on row 25"
 
@@ -51,7 +51,7 @@ status=$(e2e_status) || exit 1
 [ "$status" = 0 ] || e2e_fail "status after the game: $status"
 
 # ESC at the menu: the end-screen program gets exactly its two files.
-e2e_start "$work" "$build/start" "ignored" "args"
+e2e_start "$work" "$build/starvane-shell" "ignored" "args"
 e2e_wait_for "[ESC] to Quit"
 e2e_keys Escape
 e2e_wait_for "LOADSCN.EXE stand-in"
@@ -69,7 +69,7 @@ status=$(e2e_status) || exit 1
 
 # Without the game the shell ends with its message and status 1.
 rm "$work/TOLVERN.EXE"
-e2e_start "$work" "$build/start"
+e2e_start "$work" "$build/starvane-shell"
 e2e_wait_for "[ESC] to Quit"
 e2e_keys 5
 status=$(e2e_status) || exit 1

@@ -116,7 +116,7 @@ lpadmin -d starvane || fail "lpadmin -d"
 
 # --- The program in tmux ----------------------------------------------------
 cp "$root"/data/*.SHL "$tmp/run/"
-e2e_start "$tmp/run" "$build/start"
+e2e_start "$tmp/run" "$build/starvane-shell"
 wait_for() { e2e_wait_for "$@"; }
 keys() { e2e_keys "$@"; }
 # Waits for the job's file (up to 10 s) and compares it with the expected printout.

@@ -12,7 +12,7 @@ work=$E2E_TMP/data
 mkdir -p "$work"
 mkfifo "$work/BKGND.SHL"
 
-e2e_start "$work" "$build/start"
+e2e_start "$work" "$build/starvane-shell"
 e2e_wait_for "QUILLMOR PUBLISHING"
 screen=$(e2e_capture)
 [ "$(sed -n 10p <<<"$screen")" = "$(printf '%39sA' '')" ] || e2e_fail "\"A\" not at column 40 of row 10"
@@ -25,7 +25,7 @@ colours=$(e2e_capture_colors | sed -n 12p)
 [ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "cursor shown during the splash"
 
 # The shell is the child of the pane's sh; other tests may run their own.
-pid=$(pgrep -P "$(e2e_pane '#{pane_pid}')" -x start | head -n 1)
+pid=$(pgrep -P "$(e2e_pane '#{pane_pid}')" -x starvane-shell | head -n 1)
 [ -n "$pid" ] || e2e_fail "shell process not found"
 kill -TERM "$pid"
 status=$(e2e_status) || exit 1

@@ -3,7 +3,7 @@
 # output, status 0, and no terminal needed (stdin and stdout are not ttys).
 set -euo pipefail
 build=$(cd "$1" && pwd)
-start="$build/start"
+start="$build/starvane-shell"
 
 banner=$'Starvane Text Shell Program\nCopyright (c) Quillmor Publishing\nMenu, manual and order form for Tolvern\n\n'
 expect_version="${banner}Version 1.03 [QA 0]"$'\n'
@@ -15,9 +15,9 @@ check() {
     got=$("$start" "$@" </dev/null | od -An -c)
     status=${PIPESTATUS[0]}
     if [ "$got" != "$(printf '%s' "$want" | od -An -c)" ]; then
-        echo "start $*: unexpected output:"; "$start" "$@" </dev/null | od -c; exit 1
+        echo "starvane-shell $*: unexpected output:"; "$start" "$@" </dev/null | od -c; exit 1
     fi
-    [ "$status" -eq 0 ] || { echo "start $*: status $status"; exit 1; }
+    [ "$status" -eq 0 ] || { echo "starvane-shell $*: status $status"; exit 1; }
 }
 
 check "$expect_version" /VER

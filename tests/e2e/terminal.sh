@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 source "$2/tests/e2e/lib/tmux.sh"
 
 probe=$build/termprobe
-start=$build/start
+start=$build/starvane-shell
 for prog in "$probe" "$start"; do
     if [ ! -x "$prog" ]; then
         echo "SKIP: $prog not built"
@@ -175,6 +175,6 @@ expect_clean_terminal "after the fatal error with standard output redirected"
 e2e_start "$empty" env TERM=no-such-terminal "$start"
 status=$(e2e_status 10) || exit 1
 [ "$status" = 1 ] || e2e_fail "unknown terminal: status $status"
-e2e_wait_for "start: no terminal: unknown terminal type: no-such-terminal"
+e2e_wait_for "starvane-shell: no terminal: unknown terminal type: no-such-terminal"
 
 echo "terminal: all checks passed"

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int Ext(int scan)
 {
-    return KEY_EXTENDED | scan;
+    return PC_KEY_EXTENDED | scan;
 }
 
 TEST(KeyMapTest, FunctionKeysGiveScanCodes)
@@ -28,9 +28,9 @@ TEST(KeyMapTest, FunctionKeysGiveScanCodes)
         // plain keys that arrive as function keys
         {NC_KEY_ENTER, 13},       {NC_KEY_BACKSPACE, 8},
         // no PC code: dropped
-        {NC_KEY_B2, KEY_NONE},    {NC_KEY_BEG, KEY_NONE},   {NC_KEY_RESIZE, KEY_NONE},
-        {NC_KEY_F0, KEY_NONE},    {NC_KEY_F0 + 13, KEY_NONE}, {0777, KEY_NONE},
-        {01000, KEY_NONE},
+        {NC_KEY_B2, PC_KEY_NONE},    {NC_KEY_BEG, PC_KEY_NONE},   {NC_KEY_RESIZE, PC_KEY_NONE},
+        {NC_KEY_F0, PC_KEY_NONE},    {NC_KEY_F0 + 13, PC_KEY_NONE}, {0777, PC_KEY_NONE},
+        {01000, PC_KEY_NONE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapFunctionKey(c.code), c.want) << "curses code 0" << std::oct << c.code;
@@ -47,9 +47,9 @@ TEST(KeyMapTest, CharactersGivePcCodes)
         {0x7F, 8},     {0x03, 3},     // Ctrl-C as the PC gives it
         {0x00E9, 0x82},  // e acute
         {0x00C7, 0x80},  {0x00A3, 0x9C}, {0x2502, 0xB3}, {0x00A0, 0xFF},
-        {0x0080, KEY_NONE}, {0x009B, KEY_NONE},  // C1 controls
-        {0x20AC, KEY_NONE}, {0x4E2D, KEY_NONE}, {0x1F600, KEY_NONE},
-        {0x266A, KEY_NONE},  // the picture of CR is not ENTER
+        {0x0080, PC_KEY_NONE}, {0x009B, PC_KEY_NONE},  // C1 controls
+        {0x20AC, PC_KEY_NONE}, {0x4E2D, PC_KEY_NONE}, {0x1F600, PC_KEY_NONE},
+        {0x266A, PC_KEY_NONE},  // the picture of CR is not ENTER
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapCharKey(c.ch), c.want) << "U+" << std::hex << c.ch;

@@ -4,20 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/Keys.h"
 #include "tests/present/PresentFixture.h"
 
 namespace {
 
 class DialogueTest : public PresentTest {};
 
-constexpr int ESC = 27;
-constexpr int ENTER = 13;
-const int PGUP = ExtendedKey(73);
-const int PGDN = ExtendedKey(81);
-const int LEFT = ExtendedKey(75);
-const int RIGHT = ExtendedKey(77);
-const int UP = ExtendedKey(72);
-const int DOWN = ExtendedKey(80);
+const int PGUP = ExtendedKey(SCAN_PGUP);
+const int PGDN = ExtendedKey(SCAN_PGDN);
+const int LEFT = ExtendedKey(SCAN_LEFT);
+const int RIGHT = ExtendedKey(SCAN_RIGHT);
+const int UP = ExtendedKey(SCAN_UP);
+const int DOWN = ExtendedKey(SCAN_DOWN);
 
 // A document of three pages as stored in a file (CR LF line ends).
 const std::string threePages =
@@ -94,20 +93,20 @@ TEST_F(DialogueTest, KeysAndResultsOfEachMode)
         {"menu digit", TP_MENU, {'1'}, 1, 0},
         {"menu digit 5", TP_MENU, {'5', 'x'}, 5, 1},
         {"menu drops other keys", TP_MENU, {'0', '6', 'a', 13, '3'}, 3, 0},
-        {"menu ESC gives 6", TP_MENU, {ESC}, 6, 0},
+        {"menu ESC gives 6", TP_MENU, {KB_ESC}, 6, 0},
         {"menu takes a scan code equal to a digit", TP_MENU, {ExtendedKey('4')}, 4, 0},
-        {"menu takes a scan code 27 as ESC", TP_MENU, {ExtendedKey(ESC)}, 6, 0},
+        {"menu takes a scan code 27 as ESC", TP_MENU, {ExtendedKey(KB_ESC)}, 6, 0},
         {"menu drops an arrow key", TP_MENU, {PGDN, '2'}, 2, 0},
-        {"enter/esc ENTER", TP_ENTERESC, {ENTER}, 1, 0},
-        {"enter/esc ESC", TP_ENTERESC, {ESC}, 0, 0},
-        {"enter/esc drops others", TP_ENTERESC, {'y', '1', PGDN, ENTER}, 1, 0},
+        {"enter/esc ENTER", TP_ENTERESC, {KB_ENTER}, 1, 0},
+        {"enter/esc ESC", TP_ENTERESC, {KB_ESC}, 0, 0},
+        {"enter/esc drops others", TP_ENTERESC, {'y', '1', PGDN, KB_ENTER}, 1, 0},
         {"any key", TP_ANYKEY, {'x', 'y'}, 1, 1},
-        {"any key ESC", TP_ANYKEY, {ESC}, 0, 0},
+        {"any key ESC", TP_ANYKEY, {KB_ESC}, 0, 0},
         {"any key extended", TP_ANYKEY, {ExtendedKey(59)}, 1, 0},
-        {"any key extended with scan 27", TP_ANYKEY, {ExtendedKey(ESC)}, 0, 0},
+        {"any key extended with scan 27", TP_ANYKEY, {ExtendedKey(KB_ESC)}, 0, 0},
         {"choose 1", TP_CHOOSE12, {'1'}, 1, 0},
-        {"choose 2", TP_CHOOSE12, {'3', ENTER, '2'}, 2, 0},
-        {"choose ESC", TP_CHOOSE12, {ESC}, 0, 0},
+        {"choose 2", TP_CHOOSE12, {'3', KB_ENTER, '2'}, 2, 0},
+        {"choose ESC", TP_CHOOSE12, {KB_ESC}, 0, 0},
         {"choose by scan code", TP_CHOOSE12, {ExtendedKey('1')}, 1, 0},
     };
     for (const Case& c : cases) {
@@ -197,7 +196,7 @@ TEST_F(DialogueTest, PageKeysTurnPagesWithinTheDocument)
 
 TEST_F(DialogueTest, EscLeavesTheDocumentWithZero)
 {
-    EXPECT_EQ(Present(threePages, TP_BROWSE, {PGDN, ESC, 'x'}), 0);
+    EXPECT_EQ(Present(threePages, TP_BROWSE, {PGDN, KB_ESC, 'x'}), 0);
     EXPECT_EQ(HeadlessKeysLeft(), 1u);
 }
 

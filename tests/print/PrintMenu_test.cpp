@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Keys.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessPrinter.h"
 #include "print/PrintDocument.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int ESC = 27;
-constexpr int ENTER = 13;
 
 std::string Line(const std::string& text)
 {
@@ -97,7 +96,7 @@ protected:
     {
         HeadlessPushKeys(keys);
         try {
-            PrintMenu(set);
+            PrintMenu(PrintSourcesOf(set), set.docInfo);
         } catch (const KeysExhausted&) {
             return false;
         }
@@ -110,7 +109,7 @@ protected:
 
 TEST_F(PrintMenuTest, EscAtTheOptionsTouchesNoPrinter)
 {
-    EXPECT_TRUE(Run({ESC}));
+    EXPECT_TRUE(Run({KB_ESC}));
     EXPECT_EQ(HeadlessPrinterStatusQueries(), 0);
     EXPECT_EQ(HeadlessPrinterOpenAttempts(), 0);
     EXPECT_EQ(HeadlessPrinterOutput(), "");
@@ -124,8 +123,8 @@ TEST_F(PrintMenuTest, EscAtAConfirmationReturnsToTheMenu)
         SCOPED_TRACE(choice);
         HeadlessReset();
         HeadlessPrinterReset();
-        // Other keys are dropped at both dialogues; one ESC ends the flow.
-        EXPECT_TRUE(Run({'3', choice, 'x', ESC}));
+        // Other keys are dropped at both dialogues; one KB_ESC ends the flow.
+        EXPECT_TRUE(Run({'3', choice, 'x', KB_ESC}));
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         EXPECT_EQ(HeadlessPrinterStatusQueries(), 0);
         EXPECT_EQ(HeadlessPrinterOutput(), "");
@@ -141,10 +140,10 @@ TEST_F(PrintMenuTest, PrinterNotReadyShowsTheProblemThenTheConfirmation)
         const char* shown;  // dialogue waiting when the keys run out
     };
     const Step steps[] = {
-        {{'2', ENTER}, "There seems to be a problem"},
-        {{'2', ENTER, ENTER}, "You have chosen to print the Order Form."},
-        {{'2', ENTER, ESC}, "You have chosen to print the Order Form."},
-        {{'2', ENTER, ENTER, ENTER}, "There seems to be a problem"},
+        {{'2', KB_ENTER}, "There seems to be a problem"},
+        {{'2', KB_ENTER, KB_ENTER}, "You have chosen to print the Order Form."},
+        {{'2', KB_ENTER, KB_ESC}, "You have chosen to print the Order Form."},
+        {{'2', KB_ENTER, KB_ENTER, KB_ENTER}, "There seems to be a problem"},
     };
     for (const Step& step : steps) {
         HeadlessReset();
@@ -158,7 +157,7 @@ TEST_F(PrintMenuTest, PrinterNotReadyShowsTheProblemThenTheConfirmation)
     HeadlessReset();
     HeadlessPrinterReset();
     HeadlessSetPrinterStatus(0xD0);
-    EXPECT_TRUE(Run({'1', ENTER, ENTER, ENTER, ESC, ESC}));
+    EXPECT_TRUE(Run({'1', KB_ENTER, KB_ENTER, KB_ENTER, KB_ESC, KB_ESC}));
     EXPECT_EQ(HeadlessPrinterStatusQueries(), 2);
     EXPECT_EQ(HeadlessPrinterOpenAttempts(), 0);
     EXPECT_EQ(HeadlessPrinterOutput(), "");
@@ -166,7 +165,7 @@ TEST_F(PrintMenuTest, PrinterNotReadyShowsTheProblemThenTheConfirmation)
 
 TEST_F(PrintMenuTest, ManualPrintsItsFourDocumentsInOrder)
 {
-    EXPECT_TRUE(Run(DoneWith({'1', ENTER}, ' ')));
+    EXPECT_TRUE(Run(DoneWith({'1', KB_ENTER}, ' ')));
     EXPECT_EQ(HeadlessPrinterOutput(), MANUAL_OUT);
     ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
     EXPECT_TRUE(HeadlessPrinterJobs()[0].closed);
@@ -177,9 +176,9 @@ TEST_F(PrintMenuTest, ManualPrintsItsFourDocumentsInOrder)
 
 TEST_F(PrintMenuTest, ManualShowsTheProgressScreen)
 {
-    // ESC at the first step of the menu document: the screen is the
+    // KB_ESC at the first step of the menu document: the screen is the
     // progress screen, untouched by printing.
-    EXPECT_TRUE(Run({'1', ENTER, ESC}));
+    EXPECT_TRUE(Run({'1', KB_ENTER, KB_ESC}));
     const ConsoleState& s = ConsoleSnapshot();
     EXPECT_EQ(RowText(12, 30, 52), "Printing User's Manual.");
     EXPECT_EQ(RowText(22, 31, 48), "Press ESC to abort");
@@ -195,8 +194,8 @@ TEST_F(PrintMenuTest, ManualShowsTheProgressScreen)
 TEST_F(PrintMenuTest, EscWhileQuickPrintsStopsTheJob)
 {
     // Two steps print the menu (its line, its ^EP), two more the first
-    // page of QUICK.SHL; ESC comes before its second page.
-    EXPECT_TRUE(Run({'1', ENTER, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, ESC}));
+    // page of QUICK.SHL; KB_ESC comes before its second page.
+    EXPECT_TRUE(Run({'1', KB_ENTER, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, KB_ESC}));
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER + MENU_OUT + Line("Quick one ") + PAGE_END);
     ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
@@ -206,14 +205,14 @@ TEST_F(PrintMenuTest, EscWhileQuickPrintsStopsTheJob)
 
 TEST_F(PrintMenuTest, OrderFormShowsNoProgressScreen)
 {
-    EXPECT_TRUE(Run({'2', ENTER, ESC}));
+    EXPECT_TRUE(Run({'2', KB_ENTER, KB_ESC}));
     EXPECT_TRUE(ScreenShows("You have chosen to print the Order Form."));
     EXPECT_FALSE(ScreenShows("Printing User's Manual."));
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER);
 
     HeadlessReset();
     HeadlessPrinterReset();
-    EXPECT_TRUE(Run(DoneWith({'2', ENTER}, ' ')));
+    EXPECT_TRUE(Run(DoneWith({'2', KB_ENTER}, ' ')));
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER + ORDER_OUT);
     ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
     EXPECT_EQ(HeadlessPrinterJobs()[0].title, "Order Form");
@@ -221,10 +220,10 @@ TEST_F(PrintMenuTest, OrderFormShowsNoProgressScreen)
 
 TEST_F(PrintMenuTest, SameJobTwicePrintsTheSameBytes)
 {
-    EXPECT_TRUE(Run(DoneWith({'1', ENTER}, ' ')));
-    EXPECT_TRUE(Run(DoneWith({'1', ENTER}, ExtendedKey(81))));
-    EXPECT_TRUE(Run(DoneWith({'2', ENTER}, ESC)));
-    EXPECT_TRUE(Run(DoneWith({'2', ENTER}, ENTER)));
+    EXPECT_TRUE(Run(DoneWith({'1', KB_ENTER}, ' ')));
+    EXPECT_TRUE(Run(DoneWith({'1', KB_ENTER}, ExtendedKey(81))));
+    EXPECT_TRUE(Run(DoneWith({'2', KB_ENTER}, KB_ESC)));
+    EXPECT_TRUE(Run(DoneWith({'2', KB_ENTER}, KB_ENTER)));
     const std::vector<HeadlessPrinterJob>& jobs = HeadlessPrinterJobs();
     ASSERT_EQ(jobs.size(), 4u);
     EXPECT_EQ(jobs[0].bytes, MANUAL_OUT);
@@ -240,15 +239,15 @@ TEST_F(PrintMenuTest, FailingJobShowsTheProblemNotDone)
         HeadlessReset();
         HeadlessPrinterReset();
         HeadlessSetPrinterFailure(failure);
-        EXPECT_FALSE(Run({'1', ENTER}));
+        EXPECT_FALSE(Run({'1', KB_ENTER}));
         EXPECT_TRUE(ScreenShows("There seems to be a problem"));
 
         HeadlessReset();
         HeadlessPrinterReset();
         HeadlessSetPrinterFailure(failure);
-        // ENTER at the problem, ESC at the confirmation shown again.
-        std::vector<int> keys = DoneWith({'1', ENTER}, ENTER);
-        keys.push_back(ESC);
+        // KB_ENTER at the problem, KB_ESC at the confirmation shown again.
+        std::vector<int> keys = DoneWith({'1', KB_ENTER}, KB_ENTER);
+        keys.push_back(KB_ESC);
         EXPECT_TRUE(Run(keys));
         EXPECT_TRUE(ScreenShows("You have chosen to print out this Manual."));
         EXPECT_FALSE(HeadlessPrinterJobOpen());

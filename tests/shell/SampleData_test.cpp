@@ -27,7 +27,6 @@ namespace {
 const fs::path DATA_DIR = fs::path(STARVANE_SOURCE_DIR) / "data";
 const fs::path SOURCE_DIR = DATA_DIR / "src";
 
-constexpr int SCAN_PGDN = 81;
 constexpr size_t IMAGE_BYTES = 7 + SCREEN_BYTES;
 
 struct DocumentSpec {

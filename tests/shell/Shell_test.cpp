@@ -5,7 +5,7 @@
 
 #include "platform/headless/Headless.h"
 #include "shell/Shell.h"
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 #include "tests/support/Screen.h"
 #include "tests/support/TempDir.h"
 

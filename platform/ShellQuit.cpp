@@ -1,4 +1,4 @@
-#include "shell/ShellQuit.h"
+#include "platform/ShellQuit.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,8 +7,47 @@
 #include "platform/Backend.h"
 #include "platform/Console.h"
 
+namespace {
+
+constexpr int MAX_HOOKS = 8;
+QuitHook hooks[MAX_HOOKS];
+int hookCount;
+
+void RunQuitHooks()
+{
+    // A hook that fails fatally itself must not run again.
+    while (hookCount > 0) {
+        QuitHook hook = hooks[--hookCount];
+        hook();
+    }
+}
+
+}  // namespace
+
+void AddQuitHook(QuitHook hook)
+{
+    if (hook && hookCount < MAX_HOOKS)
+        hooks[hookCount++] = hook;
+}
+
+void RemoveQuitHook(QuitHook hook)
+{
+    int kept = 0;
+    for (int i = 0; i < hookCount; i++) {
+        if (hooks[i] != hook)
+            hooks[kept++] = hooks[i];
+    }
+    hookCount = kept;
+}
+
+void ClearQuitHooks()
+{
+    hookCount = 0;
+}
+
 void ShellQuit(const char* format, ...)
 {
+    RunQuitHooks();
     SetForeground(7);
     SetBackground(0);
     ClearScreen();
