@@ -66,10 +66,12 @@ TermAttr MapAttribute(uint8_t attr, ColorDepth depth)
         out.bold = (fg & 8) != 0;
         break;
     case DEPTH_NONE:
-        // Any background colour (the documents' black on light grey) shows
-        // reversed; a bright foreground shows bold.
-        out.reverse = bg != 0;
-        out.bold = (fg & 8) != 0;
+        // Without colour the meaning stays: a bar (a title or status line
+        // on green, cyan, red, magenta or brown) shows reversed, red text
+        // (keys and numbers in the texts) bold on any other background;
+        // the rest, the background picture among it, is plain glyphs.
+        out.reverse = bg >= 2 && bg <= 6;
+        out.bold = !out.reverse && (fg & 7) == 4;
         break;
     }
     return out;

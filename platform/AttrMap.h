@@ -6,7 +6,7 @@
 
 // How many colours the terminal can show, as far as the mapping cares.
 enum ColorDepth {
-    DEPTH_NONE,  // monochrome: only bold and reverse
+    DEPTH_NONE,  // no colour (monochrome, NO_COLOR): bars reversed, red bold
     DEPTH_8,     // eight colours; bright foregrounds through bold
     DEPTH_16,    // sixteen colours; bright foregrounds as colours 8-15
     DEPTH_256,   // the 256-colour palette: the VGA colours themselves

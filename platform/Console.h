@@ -36,3 +36,7 @@ int KeyWaiting();
 // Copies count bytes of character/attribute pairs into the screen from
 // column 1, row 1 on (never more than the screen holds).
 void CopyToVideo(const uint8_t* src, size_t count);
+// Where a reader (a braille display, a screen reader) should look while
+// the cursor is hidden: the back end parks the hidden cursor there.  Set
+// again by whoever draws a new screen; ClearScreen forgets it.
+void SetReadingPosition(int col, int row);

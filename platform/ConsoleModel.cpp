@@ -100,6 +100,8 @@ void SetColorTextMode()
     BlankCells(0x07);
     state.col = 1;
     state.row = 1;
+    state.readCol = 0;
+    state.readRow = 0;
     state.generation++;
 }
 
@@ -108,6 +110,8 @@ void ClearScreen()
     BlankCells(state.attr);
     state.col = 1;
     state.row = 1;
+    state.readCol = 0;
+    state.readRow = 0;
     state.generation++;
 }
 
@@ -183,5 +187,16 @@ void CopyToVideo(const uint8_t* src, size_t count)
     if (count > SCREEN_BYTES)
         count = SCREEN_BYTES;
     std::memcpy(state.cells, src, count);
+    state.generation++;
+}
+
+void SetReadingPosition(int col, int row)
+{
+    if (col < 1 || col > SCREEN_COLS || row < 1 || row > SCREEN_ROWS)
+        return;
+    if (col == state.readCol && row == state.readRow)
+        return;
+    state.readCol = col;
+    state.readRow = row;
     state.generation++;
 }

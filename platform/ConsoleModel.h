@@ -10,6 +10,8 @@ struct ConsoleState {
     uint8_t attr;                 // current attribute
     int cursorShape;
     bool textMode;                // SetColorTextMode has run
+    int readCol;                  // reading position, 1-based; 0 when none
+    int readRow;
     unsigned generation;          // bumped on every change of cells or cursor
 };
 

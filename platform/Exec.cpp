@@ -1,17 +1,21 @@
 #include "platform/Exec.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/DosName.h"
+
+namespace {
+
+std::string handOffFailure;
+
+}  // namespace
 
 std::string LocateProgram(const char* name)
 {
     std::string found = FindInCurrentDirectory(name);
     if (found.empty())
-        return {};
-    struct stat st;
-    if (stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(found.c_str(), X_OK) != 0)
         return {};
     char* cwd = getcwd(nullptr, 0);
     if (!cwd)
@@ -21,4 +25,14 @@ std::string LocateProgram(const char* name)
     if (path.empty() || path.back() != '/')
         path += '/';
     return path + found;
+}
+
+std::string HandOffFailure()
+{
+    return handOffFailure;
+}
+
+void SetHandOffFailure(const std::string& why)
+{
+    handOffFailure = why;
 }

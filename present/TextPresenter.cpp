@@ -40,6 +40,7 @@ struct Layout {
     bool lineEnd;
     int16_t page;
     int16_t lastPage;
+    bool readingSet = false;  // the page's first text is marked for readers
 };
 
 // Keeps tpRecursing cleared when a nested call ends, by return or by a
@@ -128,6 +129,9 @@ bool PageEnd(Layout& s, int16_t& result)
     switch (s.mode) {
     case TP_MENU:
         DrawStatusLine(s, menuStatus);
+        // Readers start at the status line's text, one cell right of the
+        // blank that opens its run.
+        SetReadingPosition(s.info.winLeft + 1, STATUS_ROW);
         RestoreRecordColours(s);
         for (;;) {
             int key = ReadPlainKey();
@@ -153,6 +157,7 @@ bool PageEnd(Layout& s, int16_t& result)
         s.col = s.info.winLeft;
         s.row = s.info.winTop;
         s.pos = s.info.pages[s.page];
+        s.readingSet = false;
         ShowBackground();
         return false;
     case TP_PAGE:
@@ -278,6 +283,17 @@ void LayOutRun(Layout& s)
     int col = s.centring ? s.info.winLeft + s.col : s.col;
     MoveCursor(col, s.row);
     ConsolePrint(line);
+    if (!tpRecursing && !s.readingSet) {
+        // A braille display reads where the hidden cursor rests: at the
+        // first character of the page that is not a blank.
+        for (size_t k = 1; k <= n; k++) {
+            if (line[k] != ' ') {
+                SetReadingPosition(col + static_cast<int>(k), s.row);
+                s.readingSet = true;
+                break;
+            }
+        }
+    }
 
     char endByte = *q;
     s.pos = q;

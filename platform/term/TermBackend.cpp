@@ -5,9 +5,13 @@
 // the texts the program writes there and may be redirected.  ncurses keeps
 // the screen it last sent and sends only what changed; the model is copied
 // into it only when its generation moved on or the window was resized.
+// In a larger window the 80x25 screen sits in the middle, the rest black.
 #include <curses.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,12 +21,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "platform/AttrMap.h"
 #include "platform/Backend.h"
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
+#include "platform/Exec.h"
 #include "platform/KeyMap.h"
+#include "platform/term/TermRestore.h"
 
 static_assert(NC_KEY_DOWN == KEY_DOWN && NC_KEY_UP == KEY_UP && NC_KEY_LEFT == KEY_LEFT
               && NC_KEY_RIGHT == KEY_RIGHT && NC_KEY_HOME == KEY_HOME
@@ -41,6 +48,12 @@ constexpr int ESC_DELAY_MS = 25;
 // A blocking read that keeps failing means the terminal is gone (its
 // hang-up ignored); give up rather than spin.
 constexpr int MAX_FAILED_READS = 100;
+// How long a terminal asked to grow to 80x25 has to do it.  xterm takes
+// a few tens of milliseconds; terminals that ignore the request cost
+// this much once at start.
+constexpr int RESIZE_WAIT_MS = 1000;
+constexpr int RESIZE_POLL_MS = 20;
+const char programName[] = "starvane-shell";
 const char smallNotice[] = "Please make the window at least 80x25";
 
 // One byte's glyph as ncurses draws it: a character and the attributes it
@@ -50,18 +63,35 @@ struct Glyph {
     attr_t attrs;
 };
 
+// Which glyphs are drawn as their Unicode characters.
+enum GlyphSet {
+    GLYPHS_UNICODE,  // all that the locale can write
+    GLYPHS_CONSOLE,  // ASCII and Latin-1; the rest as line pieces or ASCII
+    GLYPHS_ASCII,    // ASCII; the rest as line pieces or ASCII look-alikes
+};
+
 SCREEN* termScreen;
 FILE* ttyFile;
-volatile sig_atomic_t cursesActive;  // between newterm/refresh and endwin
+int ttyFd = -1;
 bool started;
 bool repaintAll;
 unsigned shownGeneration;
 ColorDepth depth = DEPTH_NONE;
 Glyph glyphs[256];
+// Top left cell of the 80x25 screen in the window (0-based).
+int originCol;
+int originRow;
+// The size asked for at start and the size to put back, when the window
+// was smaller than 80x25.
+int askedRows;
+int askedCols;
+int oldRows;
+int oldCols;
+bool windowResized;
 
 [[noreturn]] void NoTerminal(const char* why, const char* detail)
 {
-    std::fprintf(stderr, "starvane-shell: no terminal: %s%s%s\n", why, detail ? ": " : "",
+    std::fprintf(stderr, "%s: no terminal: %s%s%s\n", programName, why, detail ? ": " : "",
                  detail ? detail : "");
     std::fflush(nullptr);
     // Nothing else to put away; skip the exit handlers, which would only
@@ -111,16 +141,45 @@ bool Showable(wchar_t ch)
     return wcrtomb(bytes, ch, &state) != static_cast<size_t>(-1) && wcwidth(ch) == 1;
 }
 
-// Decides once how each byte is drawn.  Under a UTF-8 locale every glyph
-// is its Unicode character; under another one (a legacy code page, or
-// plain ASCII when no locale is set) a glyph the locale cannot write
-// becomes the terminal's line-drawing piece or else an ASCII look-alike.
+// STARVANE_ASCII=1 asks for the plain glyphs, =0 for every glyph the
+// locale can write.  Otherwise the Linux console, whose fonts hold 256 or
+// 512 glyphs and lack many of the code page's, keeps to ASCII, Latin-1
+// and its line-drawing set; every other terminal gets all glyphs.
+GlyphSet ChooseGlyphSet()
+{
+    const char* ascii = std::getenv("STARVANE_ASCII");
+    if (ascii && *ascii)
+        return std::strcmp(ascii, "0") == 0 ? GLYPHS_UNICODE : GLYPHS_ASCII;
+    const char* term = std::getenv("TERM");
+    if (term && std::strncmp(term, "linux", 5) == 0)
+        return GLYPHS_CONSOLE;
+    return GLYPHS_UNICODE;
+}
+
+bool InGlyphSet(wchar_t ch, GlyphSet set)
+{
+    switch (set) {
+    case GLYPHS_UNICODE:
+        return true;
+    case GLYPHS_CONSOLE:
+        return ch < 0x7F || (ch >= 0xA0 && ch <= 0xFF);
+    case GLYPHS_ASCII:
+        return ch < 0x7F;
+    }
+    return false;
+}
+
+// Decides once how each byte is drawn.  A glyph of the chosen set that
+// the locale can write is drawn as its Unicode character; any other (all
+// but ASCII under a legacy code page or with no locale set) becomes the
+// terminal's line-drawing piece or else an ASCII look-alike.
 void BuildGlyphs()
 {
+    GlyphSet set = ChooseGlyphSet();
     for (int b = 0; b < 256; b++) {
         uint8_t byte = static_cast<uint8_t>(b);
         wchar_t uni = static_cast<wchar_t>(Cp437ToUnicode(byte));
-        if (Showable(uni)) {
+        if (InGlyphSet(uni, set) && Showable(uni)) {
             glyphs[b] = {uni, A_NORMAL};
             continue;
         }
@@ -165,6 +224,18 @@ void CellLook(AttrCache& cache, uint8_t attr, attr_t& attrs, short& pair)
     pair = cache.pair[index];
 }
 
+// The window around the 80x25 screen is black.
+void SetMargin(AttrCache& cache)
+{
+    attr_t attrs;
+    short pair;
+    CellLook(cache, 0x00, attrs, pair);
+    cchar_t blank;
+    wchar_t text[2] = {L' ', L'\0'};
+    setcchar(&blank, text, attrs, pair, nullptr);
+    wbkgrndset(stdscr, &blank);
+}
+
 void DrawModel()
 {
     const ConsoleState& s = ConsoleSnapshot();
@@ -179,13 +250,19 @@ void DrawModel()
             wchar_t text[2] = {g.ch, L'\0'};
             setcchar(&line[col - 1], text, attrs | g.attrs, pair, nullptr);
         }
-        mvwadd_wchnstr(stdscr, row - 1, 0, line, SCREEN_COLS);
+        mvwadd_wchnstr(stdscr, originRow + row - 1, originCol, line, SCREEN_COLS);
     }
     if (s.cursorShape == CURSOR_NONE) {
         curs_set(0);
+        // The hidden cursor rests where a braille display or a screen
+        // reader should read.
+        if (s.readCol > 0)
+            wmove(stdscr, originRow + s.readRow - 1, originCol + s.readCol - 1);
+        else
+            wmove(stdscr, originRow + s.row - 1, originCol + s.col - 1);
     } else {
         curs_set(1);
-        wmove(stdscr, s.row - 1, s.col - 1);
+        wmove(stdscr, originRow + s.row - 1, originCol + s.col - 1);
     }
 }
 
@@ -199,6 +276,20 @@ void DrawSmallNotice()
         mvwaddnstr(stdscr, row, 0, smallNotice + at, width);
 }
 
+// Back in full-screen mode after a restore: the modes ncurses had, the
+// alternate screen and keypad, and everything sent again.
+void ResumeScreen()
+{
+    reset_prog_mode();
+    if (enter_ca_mode)
+        putp(enter_ca_mode);
+    if (keypad_xmit)
+        putp(keypad_xmit);
+    clearok(curscr, TRUE);
+    RestoreArm();
+    repaintAll = true;
+}
+
 // Brings the terminal up to date with the model: a no-op when nothing
 // changed since the last time.
 void Render()
@@ -206,49 +297,25 @@ void Render()
     if (!started)
         return;
     const ConsoleState& s = ConsoleSnapshot();
-    if (cursesActive && !repaintAll && s.generation == shownGeneration)
+    if (!RestoreArmed())
+        ResumeScreen();
+    else if (!repaintAll && s.generation == shownGeneration)
         return;
-    cursesActive = 1;
-    if (repaintAll)
+    bool fits = LINES >= SCREEN_ROWS && COLS >= SCREEN_COLS;
+    if (repaintAll) {
+        originCol = fits ? (COLS - SCREEN_COLS) / 2 : 0;
+        originRow = fits ? (LINES - SCREEN_ROWS) / 2 : 0;
+        AttrCache cache{};
+        SetMargin(cache);
         werase(stdscr);
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS)
-        DrawSmallNotice();
-    else
+    }
+    if (fits)
         DrawModel();
+    else
+        DrawSmallNotice();
     shownGeneration = s.generation;
     repaintAll = false;
     wrefresh(stdscr);
-}
-
-// Fatal and terminating signals: put the terminal back, then let the
-// signal take its default course (the handler is reset on entry).
-void OnFatalSignal(int sig)
-{
-    if (cursesActive) {
-        cursesActive = 0;
-        endwin();
-    }
-    raise(sig);
-}
-
-void InstallSignalHandlers()
-{
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                           SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-    for (int sig : signals) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;  // ignored by whoever started us (nohup, background job)
-        struct sigaction act;
-        std::memset(&act, 0, sizeof act);
-        act.sa_handler = OnFatalSignal;
-        sigemptyset(&act.sa_mask);
-        act.sa_flags = SA_RESETHAND;
-        sigaction(sig, &act, nullptr);
-    }
-    // SIGTSTP/SIGCONT and SIGWINCH stay with ncurses: it leaves the
-    // terminal before stopping and repaints after, and reports a resize
-    // as KEY_RESIZE.
 }
 
 // Cursor keys, Home and End in both forms xterm sends them (normal and
@@ -274,10 +341,21 @@ void DefineExtraKeys()
     }
 }
 
+// NO_COLOR (set and not empty) asks for no colours; STARVANE_COLOR=always
+// asks for them anyway.
+bool ColorsWanted()
+{
+    const char* force = std::getenv("STARVANE_COLOR");
+    if (force && std::strcmp(force, "always") == 0)
+        return true;
+    const char* none = std::getenv("NO_COLOR");
+    return !(none && *none);
+}
+
 void SetUpColors()
 {
     depth = DEPTH_NONE;
-    if (!has_colors() || start_color() == ERR)
+    if (!ColorsWanted() || !has_colors() || start_color() == ERR)
         return;
     depth = DepthForColors(COLORS);
 }
@@ -301,6 +379,89 @@ ReadResult ReadOneKey(int& key)
     return key == PC_KEY_NONE ? READ_DROPPED : READ_KEY;
 }
 
+// Refuses, before anything is sent, a terminal the screen cannot be drawn
+// on: an unknown type, or one that cannot put the cursor at a cell (a
+// printing terminal, TERM=dumb, an editor's shell buffer).
+void CheckTerminalType(int fd)
+{
+    const char* term = std::getenv("TERM");
+    const char* name = term && *term ? term : "(TERM not set)";
+    int err = 0;
+    if (setupterm(nullptr, fd, &err) != OK) {
+        if (err == 0)
+            NoTerminal("unknown terminal type", name);
+        NoTerminal("no terminal description found for", name);
+    }
+    char* cup = tigetstr("cup");
+    bool placeable = cup != nullptr && cup != reinterpret_cast<char*>(-1)
+                     && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    del_curterm(cur_term);
+    if (!placeable) {
+        std::fprintf(stderr,
+                     "%s: the terminal \"%s\" cannot place the cursor on the screen; "
+                     "run the shell in a full-screen terminal\n",
+                     programName, name);
+        std::fflush(nullptr);
+        _exit(1);
+    }
+}
+
+bool WindowSize(int fd, int& rows, int& cols)
+{
+    struct winsize ws;
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
+        return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+}
+
+// A window smaller than 80x25 is asked to grow (the window operation
+// CSI 8;rows;cols t, which xterm honours when window operations are
+// allowed and most other terminals ignore), and given a moment to do it.
+// It is put back on the way out only if it did grow.
+void AskForFullSize(int fd)
+{
+    int rows;
+    int cols;
+    if (!WindowSize(fd, rows, cols) || (rows >= SCREEN_ROWS && cols >= SCREEN_COLS))
+        return;
+    oldRows = rows;
+    oldCols = cols;
+    askedRows = rows > SCREEN_ROWS ? rows : SCREEN_ROWS;
+    askedCols = cols > SCREEN_COLS ? cols : SCREEN_COLS;
+    char request[40];
+    int n = std::snprintf(request, sizeof request, "\033[8;%d;%dt", askedRows, askedCols);
+    if (write(fd, request, static_cast<size_t>(n)) != n)
+        return;
+    for (int waited = 0; waited < RESIZE_WAIT_MS; waited += RESIZE_POLL_MS) {
+        struct timespec pause = {0, RESIZE_POLL_MS * 1000000L};
+        nanosleep(&pause, nullptr);
+        if (WindowSize(fd, rows, cols) && rows == askedRows && cols == askedCols) {
+            windowResized = true;
+            return;
+        }
+    }
+}
+
+// The window has the size asked for at start, perhaps late: put the old
+// size back on the way out.
+void NoteWindowSize()
+{
+    RestoreSetBottomRow(LINES - 1);
+    if (!windowResized && askedRows > 0 && LINES == askedRows && COLS == askedCols)
+        windowResized = true;
+    if (windowResized)
+        RestoreSetWindowSize(oldRows, oldCols);
+}
+
+[[noreturn]] void LostTerminal()
+{
+    BackendRestore();
+    std::fprintf(stderr, "%s: lost the terminal\n", programName);
+    ProgramExit(1);
+}
+
 }  // namespace
 
 void BackendStartDisplay()
@@ -312,23 +473,35 @@ void BackendStartDisplay()
     // Only the character set is taken from the environment: it decides how
     // glyphs are written and keys decoded.  Number formats stay "C".
     std::setlocale(LC_CTYPE, "");
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd < 0)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
-    ttyFile = fdopen(fd, "r+");
+    CheckTerminalType(ttyFd);
+    struct termios modes;
+    if (tcgetattr(ttyFd, &modes) != 0)
+        NoTerminal("cannot read the terminal's modes", std::strerror(errno));
+    RestoreSaveModes(ttyFd, modes);
+    ttyFile = fdopen(ttyFd, "r+");
     if (!ttyFile)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
     InstallSignalHandlers();
+    AskForFullSize(ttyFd);
+    if (windowResized)
+        RestoreSetWindowSize(oldRows, oldCols);
+    // From here the terminal has something to put back.
+    RestoreArm();
     // A lone ESC arrives after 25 ms instead of ncurses' second; an ESCDELAY
     // in the environment still wins, as newterm reads it afterwards.
     set_escdelay(ESC_DELAY_MS);
     termScreen = newterm(nullptr, ttyFile, ttyFile);
     if (!termScreen) {
+        RestoreTerminal();
         const char* term = std::getenv("TERM");
         NoTerminal("unknown terminal type", term && *term ? term : "(TERM not set)");
     }
     set_term(termScreen);
-    cursesActive = 1;
+    RestorePrepare();
+    NoteWindowSize();
     started = true;
     cbreak();
     noecho();
@@ -344,7 +517,7 @@ void BackendStartDisplay()
 
 void BackendShow()
 {
-    if (cursesActive)
+    if (RestoreArmed())
         Render();
 }
 
@@ -361,6 +534,7 @@ int BackendReadKey(bool wait)
         case READ_KEY:
             return key;
         case READ_RESIZE:
+            NoteWindowSize();
             repaintAll = true;
             break;
         case READ_DROPPED:
@@ -371,12 +545,8 @@ int BackendReadKey(bool wait)
                 return PC_KEY_NONE;
             // A blocking read ends without a key after a signal; one that
             // keeps failing means the terminal is gone.
-            if (++failures > MAX_FAILED_READS) {
-                BackendRestore();
-                std::fprintf(stderr, "starvane-shell: lost the terminal\n");
-                std::fflush(nullptr);
-                std::exit(1);
-            }
+            if (++failures > MAX_FAILED_READS)
+                LostTerminal();
             break;
         }
     }
@@ -384,16 +554,13 @@ int BackendReadKey(bool wait)
 
 void BackendBeep()
 {
-    if (started && cursesActive)
+    if (started && RestoreArmed())
         beep();
 }
 
 void BackendRestore()
 {
-    if (!started || !cursesActive)
-        return;
-    cursesActive = 0;
-    endwin();
+    RestoreTerminal();
 }
 
 void StdoutWrite(const char* data, size_t n)
@@ -415,5 +582,12 @@ void ProgramExit(int status)
 {
     BackendRestore();
     std::fflush(nullptr);
+    // A hand-off that failed on a file that is there says why, after the
+    // fatal message on standard output.
+    std::string why = HandOffFailure();
+    if (!why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", programName, why.c_str());
+        std::fflush(stderr);
+    }
     std::exit(status);
 }

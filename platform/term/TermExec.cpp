@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Backend.h"
 #include "platform/Exec.h"
@@ -20,5 +22,6 @@ int ReplaceProgram(const char* name, const std::vector<std::string>& args)
     BackendRestore();
     std::fflush(nullptr);
     execve(path.c_str(), argv.data(), environ);
+    SetHandOffFailure("cannot start " + path + ": " + std::strerror(errno));
     return -1;
 }

@@ -1,15 +1,35 @@
 // Drives the terminal back end for the end-to-end tests: brings the
 // display up, draws a few colours and glyphs, then shows the code of every
 // key as the console gives it ("KEY1 [0 81]" for Page Down) until ESC.
+// With "--quit-after MS" it also ends by itself after that many
+// milliseconds without a key, through the normal exit.
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/Backend.h"
 #include "platform/Console.h"
 
-int main()
+// Waits for a key for at most ms milliseconds (for ever when negative).
+bool WaitForKey(long ms)
 {
+    for (long waited = 0; ms < 0 || waited < ms; waited += 10) {
+        if (KeyWaiting())
+            return true;
+        struct timespec pause = {0, 10 * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+int main(int argc, char** argv)
+{
+    long quitAfter = -1;
+    if (argc == 3 && std::strcmp(argv[1], "--quit-after") == 0)
+        quitAfter = std::atol(argv[2]);
     SetColorTextMode();
     // The whole screen as the background image is put up, with the status
     // row in black on light grey ending in a red block in the bottom right
@@ -50,6 +70,8 @@ int main()
     // Each key on its own numbered line, so a test can tell two presses
     // of the same key apart.
     for (int count = 1;; count++) {
+        if (quitAfter >= 0 && !WaitForKey(quitAfter))
+            break;
         int key = GetKey();
         if (key == 27)
             break;

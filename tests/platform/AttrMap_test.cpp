@@ -69,12 +69,12 @@ TEST(AttrMapTest, AttributesAtEachDepth)
         {0x70, DEPTH_256, {16, 248, false, false, false}},
         {0x70, DEPTH_16, {0, 7, false, false, false}},
         {0x70, DEPTH_8, {0, 7, false, false, false}},
-        {0x70, DEPTH_NONE, {-1, -1, false, false, true}},
+        {0x70, DEPTH_NONE, {-1, -1, false, false, false}},
         // bright white on black: the splash
         {0x0F, DEPTH_256, {231, 16, false, false, false}},
         {0x0F, DEPTH_16, {15, 0, false, false, false}},
         {0x0F, DEPTH_8, {7, 0, true, false, false}},
-        {0x0F, DEPTH_NONE, {-1, -1, true, false, false}},
+        {0x0F, DEPTH_NONE, {-1, -1, false, false, false}},
         // light red on blue: both swapped
         {0x1C, DEPTH_16, {9, 4, false, false, false}},
         {0x1C, DEPTH_8, {1, 4, true, false, false}},
@@ -82,6 +82,19 @@ TEST(AttrMapTest, AttributesAtEachDepth)
         {0xCE, DEPTH_256, {227, 124, false, true, false}},
         {0xCE, DEPTH_16, {11, 1, false, true, false}},
         {0x87, DEPTH_8, {7, 0, false, true, false}},
+        // Without colour: bars (titles, status lines) reversed whatever
+        // their text, red text bold, the picture's colours plain
+        {0x4F, DEPTH_NONE, {-1, -1, false, false, true}},
+        {0x4E, DEPTH_NONE, {-1, -1, false, false, true}},
+        {0x2F, DEPTH_NONE, {-1, -1, false, false, true}},
+        {0x6F, DEPTH_NONE, {-1, -1, false, false, true}},
+        {0x74, DEPTH_NONE, {-1, -1, true, false, false}},
+        {0x7C, DEPTH_NONE, {-1, -1, true, false, false}},
+        {0x71, DEPTH_NONE, {-1, -1, false, false, false}},
+        {0x1E, DEPTH_NONE, {-1, -1, false, false, false}},
+        {0x7F, DEPTH_NONE, {-1, -1, false, false, false}},
+        {0x08, DEPTH_NONE, {-1, -1, false, false, false}},
+        {0xF4, DEPTH_NONE, {-1, -1, true, true, false}},
     };
     for (const auto& c : cases) {
         TermAttr got = MapAttribute(c.attr, c.depth);
