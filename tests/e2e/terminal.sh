@@ -99,12 +99,28 @@ e2e_wait_for "Please make the window at least 80x25"
 e2e_resize 80 25
 e2e_wait_for "TERMPROBE yellow on blue"
 e2e_wait_gone "Please make the window"
-# A larger window shows the same 80x25 screen at the top left.
-e2e_resize 100 30
-e2e_wait_for "TERMPROBE yellow on blue"
-[ "$(e2e_capture | sed -n 25p | cut -c1-11)" = "BOTTOM LINE" ] || e2e_fail "larger window: row 25 moved"
-[ -z "$(e2e_capture | sed -n '26,30p' | tr -d ' ')" ] || e2e_fail "larger window: rows below 25 not blank"
-e2e_resize 80 25
+# A larger window shows the 80x25 screen in its middle, the rest black,
+# centred again at each resize; keys still arrive and land in the screen.
+# width height, and the screen's top left cell there (1-based)
+while read -r width height left top; do
+    e2e_resize "$width" "$height"
+    margin=$(printf '%*s' $((left - 1)) '')
+    e2e_wait_row "$top" "${margin}TERMPROBE yellow on blue" 5
+    [ "$(e2e_capture | sed -n "$((top + 24))p" | cut -c1-$((left + 10)))" = "${margin}BOTTOM LINE" ] \
+        || e2e_fail "${width}x$height: row 25 not at row $((top + 24))"
+    [ -z "$(e2e_capture | awk -v top="$top" 'NR < top || NR >= top + 25' | tr -d ' ')" ] \
+        || e2e_fail "${width}x$height: something drawn outside the screen"
+    if [ "$top" -gt 1 ]; then
+        e2e_capture_colors | sed -n 1p | grep -qF $'\e[48;5;16m' || e2e_fail "${width}x$height: margin not black"
+    fi
+    press "0 72" Up
+    e2e_capture | sed -n "$((top + 5 + (n - 1) % 18))p" | grep -qxF "${margin}KEY$n [0 72]" \
+        || e2e_fail "${width}x$height: the key's line is not inside the screen"
+done <<'SIZES'
+120 40 21 8
+101 30 11 3
+80 25 1 1
+SIZES
 
 # --- ESC ends the probe; the terminal is left clean -----------------------
 e2e_keys Escape
@@ -171,10 +187,56 @@ status=$(e2e_status 10) || exit 1
     || e2e_fail "redirected standard output holds: $(od -c "$empty/out.txt" | head -5)"
 expect_clean_terminal "after the fatal error with standard output redirected"
 
-# --- An unknown terminal type: one line on stderr, status 1 ----------------
-e2e_start "$empty" env TERM=no-such-terminal "$start"
-status=$(e2e_status 10) || exit 1
-[ "$status" = 1 ] || e2e_fail "unknown terminal: status $status"
-e2e_wait_for "starvane-shell: no terminal: unknown terminal type: no-such-terminal"
+# --- Terminals that cannot show the screen: one line on stderr, status 1 ----
+# A terminal that cannot place the cursor is refused before anything is
+# sent to it: the pane stays empty, modes untouched.
+while IFS='|' read -r term want; do
+    e2e_start "$empty" env TERM="$term" sh -c '"$0" 2> err.txt' "$start"
+    status=$(e2e_status 10) || exit 1
+    [ "$status" = 1 ] || e2e_fail "TERM=$term: status $status, not 1"
+    [ "$(cat "$empty/err.txt")" = "$want" ] || e2e_fail "TERM=$term: stderr holds: $(cat "$empty/err.txt")"
+    [ -z "$(e2e_capture_colors | tr -d ' \n')" ] || e2e_fail "TERM=$term: something was written to the terminal"
+    [ "$(e2e_pane '#{cursor_x},#{cursor_y}')" = 0,0 ] || e2e_fail "TERM=$term: the cursor moved"
+    e2e_clean_terminal "TERM=$term"
+done <<'CASES'
+no-such-terminal|starvane-shell: no terminal: unknown terminal type: no-such-terminal
+dumb|starvane-shell: the terminal "dumb" cannot place the cursor on the screen; run the shell in a full-screen terminal
+CASES
+
+# --- Plain glyphs: asked for, and the Linux console's default ---------------
+# Under UTF-8, STARVANE_ASCII=1 draws line pieces and ASCII look-alikes;
+# TERM=linux keeps Latin-1 letters too; STARVANE_ASCII=0 gives every glyph.
+while IFS='|' read -r settings want; do
+    e2e_start "$empty" env $settings "$probe"
+    e2e_wait_for "READY pid="
+    [ "$(e2e_capture | sed -n 3p)" = "$want" ] || e2e_fail "$settings: glyphs shown as: $(e2e_capture | sed -n 3p)"
+    e2e_keys Escape
+    status=$(e2e_status 5) || exit 1
+    [ "$status" = 0 ] || e2e_fail "$settings: status $status"
+done <<'CASES'
+STARVANE_ASCII=1|┌──┐ ▒▒▒▮ o*↑ ete £
+TERM=linux|┌──┐ ▒▒▒▮ o*↑ été £
+TERM=linux STARVANE_ASCII=0|╔══╗ ░▒▓█ ☺♥↑ été £
+STARVANE_ASCII=|╔══╗ ░▒▓█ ☺♥↑ été £
+CASES
+
+# --- NO_COLOR: no colour sequences, blink kept; STARVANE_COLOR=always wins ---
+while IFS='|' read -r settings want; do
+    e2e_start "$empty" env $settings "$probe"
+    e2e_wait_for "READY pid="
+    colours=$(e2e_capture_colors | grep -c $'\e\[[0-9;]*[34]8;5;')
+    case $want in
+    none) [ "$colours" = 0 ] || e2e_fail "$settings: $colours lines with colours" ;;
+    colours) [ "$colours" -gt 0 ] || e2e_fail "$settings: no colours" ;;
+    esac
+    [ "$want" = none ] && { e2e_capture_colors | grep -qF $'\e[5mblink' || e2e_fail "$settings: blink lost"; }
+    e2e_keys Escape
+    status=$(e2e_status 5) || exit 1
+done <<'CASES'
+NO_COLOR=1|none
+NO_COLOR=|colours
+NO_COLOR=1 STARVANE_COLOR=always|colours
+NO_COLOR=1 STARVANE_COLOR=never|none
+CASES
 
 echo "terminal: all checks passed"

@@ -14,6 +14,9 @@
 #   e2e_resize COLS ROWS        resize the window and wait until the pane has that size
 #   e2e_status [SECS]           wait for CMD to end and print its exit status
 #   e2e_fail MSG                report a failure with the pane's contents and exit 1
+#   e2e_wait_pane FORMAT VALUE [SECS]  wait until the tmux format shows VALUE
+#   e2e_wait_row ROW TEXT [SECS]  wait until the pane's row ROW (1-based) is exactly TEXT
+#   e2e_clean_terminal WHAT     fail unless main screen, cursor shown, keypad and line modes normal
 #
 # Helpers that print a value run in a subshell when captured, so a failure
 # there ends only the subshell: write  status=$(e2e_status) || exit 1.
@@ -171,4 +174,40 @@ e2e_status()
         sleep 0.05
     done
     e2e_fail "the program did not end"
+}
+
+e2e_wait_pane()
+{
+    local end
+    end=$(e2e_deadline "${3:-$E2E_TIMEOUT}")
+    while e2e_before "$end"; do
+        [ "$(e2e_pane "$1")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "$1 is $(e2e_pane "$1"), not $2"
+}
+
+e2e_wait_row()
+{
+    local end
+    end=$(e2e_deadline "${3:-$E2E_TIMEOUT}")
+    while e2e_before "$end"; do
+        [ "$(e2e_capture | sed -n "${1}p")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "row $1 is not: $2"
+}
+
+# After the program has ended: the main screen back, the cursor shown, and
+# the line discipline in its normal modes (read from the pane's terminal
+# by a process of its own, so it works while the pane only sleeps).
+e2e_clean_terminal()
+{
+    [ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "$1: still on the alternate screen"
+    [ "$(e2e_pane '#{cursor_flag}')" = 1 ] || e2e_fail "$1: cursor left hidden"
+    [ "$(e2e_pane '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] || e2e_fail "$1: keypad left in application mode"
+    local tty modes
+    tty=$(e2e_pane '#{pane_tty}')
+    modes=$(stty -a < "$tty" | tr ' ;' '\n\n' | grep -xE -- '-?(icrnl|opost|icanon|echo)' | tr '\n' ' ')
+    [ "$modes" = "icrnl opost icanon echo " ] || e2e_fail "$1: line modes left as: $modes"
 }

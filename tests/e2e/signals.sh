@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The shell ended from outside and by a hand-off that fails, in a real
+# terminal (tmux): the terminal is put back every time, a signal's exit
+# status stays the signal's, and a game file that is there but cannot be
+# started says why on standard error.
+# usage: bash signals.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+. "$source/tests/e2e/lib/tmux.sh"
+
+start=$build/start
+if [ ! -x "$start" ]; then
+    echo "SKIP: $start not built"
+    exit 77
+fi
+e2e_init
+
+work=$E2E_TMP/data
+mkdir -p "$work"
+cp -p "$source"/data/*.SHL "$source"/data/*.EXE "$work/"
+
+# The shell's process id lands in a file: the pane's command execs into it.
+run_shell()
+{
+    rm -f "$E2E_TMP/pid"
+    e2e_start "$work" sh -c 'ulimit -c 0; echo $$ > "$0"; exec "$1"' "$E2E_TMP/pid" "$start"
+}
+
+# --- Terminating signals at the menu and inside a document ------------------
+# signal, where it arrives, exit status (128 + the signal's number)
+while read -r sig where want; do
+    run_shell
+    e2e_wait_for "[ESC] to Quit"
+    if [ "$where" = document ]; then
+        e2e_keys 2
+        e2e_wait_for "Page 1 of"
+    fi
+    kill "-$sig" "$(cat "$E2E_TMP/pid")"
+    status=$(e2e_status 5) || exit 1
+    [ "$status" = "$want" ] || e2e_fail "SIG$sig in the $where: status $status, not $want"
+    e2e_clean_terminal "after SIG$sig in the $where"
+done <<'CASES'
+INT menu 130
+HUP menu 129
+QUIT document 131
+TERM document 143
+CASES
+
+# --- A hand-off that cannot start the game ----------------------------------
+# How TOLVERN.EXE is broken, and the reason shown after the message (none
+# when the file is missing: the message alone says it).
+stand_in=$(cat "$source/data/TOLVERN.EXE")
+while IFS='|' read -r how reason; do
+    rm -rf "$work/TOLVERN.EXE"
+    case $how in
+    missing) ;;
+    unreadable) printf '%s\n' "$stand_in" > "$work/TOLVERN.EXE"; chmod 644 "$work/TOLVERN.EXE" ;;
+    dos-program) printf 'MZ\220\0\3\0\0\0' > "$work/TOLVERN.EXE"; chmod 755 "$work/TOLVERN.EXE" ;;
+    directory) mkdir "$work/TOLVERN.EXE" ;;
+    esac
+    run_shell
+    e2e_wait_for "[ESC] to Quit"
+    e2e_keys 5
+    status=$(e2e_status 5) || exit 1
+    [ "$status" = 1 ] || e2e_fail "$how: status $status, not 1"
+    e2e_clean_terminal "after a failed hand-off ($how)"
+    text=$(e2e_capture | grep -v '^$')
+    want="SHELL ERROR : Couldn't find executable TOLVERN.EXE."
+    [ -n "$reason" ] && want+=$'\n'"starvane-shell: cannot start $work/TOLVERN.EXE: $reason"
+    [ "$text" = "$want" ] || e2e_fail "$how: the terminal shows
+$text
+instead of
+$want"
+done <<'CASES'
+missing|
+unreadable|Permission denied
+dos-program|Exec format error
+directory|Permission denied
+CASES
+
+# Only the message goes to standard output; the reason to standard error.
+chmod 644 "$work/TOLVERN.EXE" 2>/dev/null || true
+rm -rf "$work/TOLVERN.EXE"
+printf '%s\n' "$stand_in" > "$work/TOLVERN.EXE"
+e2e_start "$work" sh -c '"$0" > out.txt 2> err.txt' "$start"
+e2e_wait_for "[ESC] to Quit"
+e2e_keys 5
+status=$(e2e_status 5) || exit 1
+[ "$status" = 1 ] || e2e_fail "redirected: status $status, not 1"
+[ "$(cat "$work/out.txt")" = "SHELL ERROR : Couldn't find executable TOLVERN.EXE." ] \
+    || e2e_fail "standard output holds: $(cat "$work/out.txt")"
+[ "$(cat "$work/err.txt")" = "starvane-shell: cannot start $work/TOLVERN.EXE: Permission denied" ] \
+    || e2e_fail "standard error holds: $(cat "$work/err.txt")"
+
+echo "signals: all checks passed"
