@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 . "$source/tests/e2e/lib/tmux.sh"
 
-start=$build/start
+start=$build/starvane-shell
 if [ ! -x "$start" ]; then
     echo "SKIP: $start not built"
     exit 77
