@@ -432,16 +432,19 @@ void AskForFullSize(int fd)
     askedCols = cols > SCREEN_COLS ? cols : SCREEN_COLS;
     char request[40];
     int n = std::snprintf(request, sizeof request, "\033[8;%d;%dt", askedRows, askedCols);
-    if (write(fd, request, static_cast<size_t>(n)) != n)
-        return;
-    for (int waited = 0; waited < RESIZE_WAIT_MS; waited += RESIZE_POLL_MS) {
-        struct timespec pause = {0, RESIZE_POLL_MS * 1000000L};
-        nanosleep(&pause, nullptr);
-        if (WindowSize(fd, rows, cols) && rows == askedRows && cols == askedCols) {
-            windowResized = true;
-            return;
+    // A signal while the terminal may be resizing puts the old size back.
+    RestoreSetWindowSize(oldRows, oldCols);
+    if (write(fd, request, static_cast<size_t>(n)) == n) {
+        for (int waited = 0; waited < RESIZE_WAIT_MS; waited += RESIZE_POLL_MS) {
+            struct timespec pause = {0, RESIZE_POLL_MS * 1000000L};
+            nanosleep(&pause, nullptr);
+            if (WindowSize(fd, rows, cols) && rows == askedRows && cols == askedCols) {
+                windowResized = true;
+                return;
+            }
         }
     }
+    RestoreSetWindowSize(0, 0);
 }
 
 // The window has the size asked for at start, perhaps late: put the old
@@ -485,11 +488,9 @@ void BackendStartDisplay()
     if (!ttyFile)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
     InstallSignalHandlers();
-    AskForFullSize(ttyFd);
-    if (windowResized)
-        RestoreSetWindowSize(oldRows, oldCols);
     // From here the terminal has something to put back.
     RestoreArm();
+    AskForFullSize(ttyFd);
     // A lone ESC arrives after 25 ms instead of ncurses' second; an ESCDELAY
     // in the environment still wins, as newterm reads it afterwards.
     set_escdelay(ESC_DELAY_MS);
