@@ -47,6 +47,19 @@ QUIT document 131
 TERM document 143
 CASES
 
+# --- The terminal goes away while the hang-up signal is ignored -------------
+# Reads fail from then on: the shell gives up with one line on stderr, status 1.
+lost=$E2E_TMP/lost
+e2e_start "$work" sh -c 'trap "" HUP; "$0" 2> "$1.err"; echo $? > "$1.tmp"; mv "$1.tmp" "$1.status"' \
+    "$start" "$lost"
+e2e_wait_for "[ESC] to Quit"
+e2e_tmux kill-server >/dev/null 2>&1
+E2E_STARTED=0
+end=$(e2e_deadline 10)
+while [ ! -s "$lost.status" ] && e2e_before "$end"; do sleep 0.05; done
+[ "$(cat "$lost.status" 2>/dev/null)" = 1 ] || e2e_fail "lost terminal: status $(cat "$lost.status" 2>/dev/null)"
+[ "$(cat "$lost.err")" = "starvane-shell: lost the terminal" ] || e2e_fail "lost terminal: stderr holds: $(cat "$lost.err")"
+
 # --- A hand-off that cannot start the game ----------------------------------
 # How TOLVERN.EXE is broken, and the reason shown after the message (none
 # when the file is missing: the message alone says it).
