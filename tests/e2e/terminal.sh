@@ -128,6 +128,17 @@ status=$(e2e_status 5) || exit 1
 [ "$status" = 0 ] || e2e_fail "probe ended with status $status"
 expect_clean_terminal "after ESC"
 
+# --- Started in a small window that ignores the request to grow --------------
+# tmux does not resize on CSI 8 t: after a moment the notice shows.
+e2e_start_sized 60 20 "$empty" "$probe"
+e2e_wait_for "Please make the window at least 80x25" 5
+e2e_resize 80 25
+e2e_wait_for "READY pid="
+e2e_keys Escape
+status=$(e2e_status 5) || exit 1
+[ "$status" = 0 ] || e2e_fail "small start: status $status"
+e2e_clean_terminal "after a start in a small window"
+
 # --- A terminating signal restores the terminal, then ends the program ----
 e2e_start "$empty" "$probe"
 e2e_wait_for "READY pid="

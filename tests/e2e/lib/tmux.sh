@@ -4,6 +4,7 @@
 #
 #   e2e_init                    private server, temp dir, cleanup trap (exit 77 without tmux)
 #   e2e_start DIR CMD...        run CMD in DIR in an 80x25 pane (TERM=tmux-256color, C.UTF-8)
+#   e2e_start_sized COLS ROWS DIR CMD...  the same in a pane of another size
 #   e2e_wait_for TEXT [SECS]    wait until the pane shows TEXT
 #   e2e_wait_gone TEXT [SECS]   wait until the pane no longer shows TEXT
 #   e2e_capture                 the pane's text
@@ -93,14 +94,21 @@ e2e_start()
     E2E_SOCK=$E2E_TMP/tmux.$E2E_RUNS.sock
     rm -f "$E2E_STATUS" "$E2E_TMP/go"
     local script="while [ ! -e $(printf '%q' "$E2E_TMP/go") ]; do sleep 0.02; done; $cmd; echo \$? > $(printf '%q' "$E2E_STATUS").tmp; mv $(printf '%q' "$E2E_STATUS").tmp $(printf '%q' "$E2E_STATUS"); exec sleep 3600"
-    e2e_tmux new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+    e2e_tmux new-session -d -s e2e -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" -c "$dir" \
         env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u COLORTERM TERM=tmux-256color LANG=C.UTF-8 \
         sh -c "$script" || e2e_fail "tmux could not start a session"
     E2E_STARTED=1
     e2e_tmux set-option -g window-size manual >/dev/null
     e2e_tmux set-option -g status off >/dev/null
-    e2e_resize 80 25
+    e2e_resize "${E2E_COLS:-80}" "${E2E_ROWS:-25}"
     touch "$E2E_TMP/go"
+}
+
+e2e_start_sized()
+{
+    local E2E_COLS=$1 E2E_ROWS=$2
+    shift 2
+    e2e_start "$@"
 }
 
 e2e_pane()
