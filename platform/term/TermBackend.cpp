@@ -276,30 +276,12 @@ void DrawSmallNotice()
         mvwaddnstr(stdscr, row, 0, smallNotice + at, width);
 }
 
-// Back in full-screen mode after a restore: the modes ncurses had, the
-// alternate screen and keypad, and everything sent again.
-void ResumeScreen()
-{
-    reset_prog_mode();
-    if (enter_ca_mode)
-        putp(enter_ca_mode);
-    if (keypad_xmit)
-        putp(keypad_xmit);
-    clearok(curscr, TRUE);
-    RestoreArm();
-    repaintAll = true;
-}
-
 // Brings the terminal up to date with the model: a no-op when nothing
-// changed since the last time.
+// changed since the last time, and once the terminal has been put back.
 void Render()
 {
-    if (!started)
-        return;
     const ConsoleState& s = ConsoleSnapshot();
-    if (!RestoreArmed())
-        ResumeScreen();
-    else if (!repaintAll && s.generation == shownGeneration)
+    if (!started || !RestoreArmed() || (!repaintAll && s.generation == shownGeneration))
         return;
     bool fits = LINES >= SCREEN_ROWS && COLS >= SCREEN_COLS;
     if (repaintAll) {
@@ -518,8 +500,7 @@ void BackendStartDisplay()
 
 void BackendShow()
 {
-    if (RestoreArmed())
-        Render();
+    Render();
 }
 
 int BackendReadKey(bool wait)
