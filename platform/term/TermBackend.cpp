@@ -48,9 +48,9 @@ constexpr int ESC_DELAY_MS = 25;
 // A blocking read that keeps failing means the terminal is gone (its
 // hang-up ignored); give up rather than spin.
 constexpr int MAX_FAILED_READS = 100;
-// How long a terminal asked to grow to 80x25 has to do it.  xterm takes
-// a few tens of milliseconds; terminals that ignore the request cost
-// this much once at start.
+// How long a terminal asked to grow to 80x25 has to do it (xterm does it
+// well within that); a terminal that ignores the request costs this much
+// once, at start, before the notice shows.
 constexpr int RESIZE_WAIT_MS = 1000;
 constexpr int RESIZE_POLL_MS = 20;
 const char programName[] = "starvane-shell";
