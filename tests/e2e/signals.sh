@@ -20,6 +20,14 @@ work=$E2E_TMP/data
 mkdir -p "$work"
 cp -p "$source"/data/*.SHL "$source"/data/*.EXE "$work/"
 
+# The main screen is back and the cursor shown (an interactive shell in the
+# pane sets its own line modes, so those are not looked at).
+expect_left_screen()
+{
+    [ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "$1: still on the alternate screen"
+    [ "$(e2e_pane '#{cursor_flag}')" = 1 ] || e2e_fail "$1: cursor left hidden"
+}
+
 # The shell's process id lands in a file: the pane's command execs into it.
 run_shell()
 {
@@ -45,6 +53,27 @@ INT menu 130
 HUP menu 129
 QUIT document 131
 TERM document 143
+CASES
+
+# --- The same from the keyboard, the shell a job of an interactive shell -------
+# the key's byte (Ctrl-C, Ctrl-\), exit status
+while read -r key want; do
+    e2e_start "$work" env PS1='prompt$ ' HISTFILE=/dev/null bash --norc --noprofile -i
+    e2e_wait_for 'prompt$'
+    e2e_type "ulimit -c 0; $(printf '%q' "$start")"
+    e2e_keys Enter
+    e2e_wait_for "[ESC] to Quit"
+    e2e_type "$(printf "\\x$key")"
+    # The interactive shell drops the rest of a line whose job a signal
+    # ended, so the status is asked for on a line of its own.
+    e2e_wait_pane '#{alternate_on}' 0 5
+    expect_left_screen "after $key"
+    e2e_type 'echo STATUS=$?'
+    e2e_keys Enter
+    e2e_wait_for "STATUS=$want" 5
+done <<'CASES'
+03 130
+1c 131
 CASES
 
 # --- The terminal goes away while the hang-up signal is ignored -------------
