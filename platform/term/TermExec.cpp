@@ -22,6 +22,8 @@ int ReplaceProgram(const char* name, const std::vector<std::string>& args)
     BackendRestore();
     std::fflush(nullptr);
     execve(path.c_str(), argv.data(), environ);
+    // DEVIATION: a file that is there but cannot be run is no longer
+    // reported only as not found: the reason follows on standard error.
     SetHandOffFailure("cannot start " + path + ": " + std::strerror(errno));
     return -1;
 }
