@@ -224,12 +224,13 @@ void CellLook(AttrCache& cache, uint8_t attr, attr_t& attrs, short& pair)
     pair = cache.pair[index];
 }
 
-// The window around the 80x25 screen is black.
+// The window around the 80x25 screen is black; the notice for a small
+// window is written in light grey on it.
 void SetMargin(AttrCache& cache)
 {
     attr_t attrs;
     short pair;
-    CellLook(cache, 0x00, attrs, pair);
+    CellLook(cache, 0x07, attrs, pair);
     cchar_t blank;
     wchar_t text[2] = {L' ', L'\0'};
     setcchar(&blank, text, attrs, pair, nullptr);

@@ -96,6 +96,7 @@ sleep 0.2
 # --- A window smaller than 80x25 ------------------------------------------
 e2e_resize 60 20
 e2e_wait_for "Please make the window at least 80x25"
+expect_colors "the notice in light grey on black" $'\e[38;5;248m\e[48;5;16mPlease make'
 e2e_resize 80 25
 e2e_wait_for "TERMPROBE yellow on blue"
 e2e_wait_gone "Please make the window"
