@@ -7,6 +7,7 @@ packages=(
     libncurses-dev libgtest-dev libbenchmark-dev
     libcups2-dev cups-daemon cups-client
     tmux
+    xterm xvfb xauth
 )
 
 missing=()
