@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The terminal back end in a real terminal (tmux): colours and glyphs as
-# drawn, keys decoded to PC codes, the notice in a small window, and the
-# terminal left clean on every way out (normal end, fatal error, signal).
+# drawn, keys decoded to PC codes, the notice in a small window, the screen
+# centred in a larger one, the terminal left clean on every way out
+# (normal end, fatal error, signal), terminals refused before anything is
+# sent, plain glyphs (STARVANE_ASCII, TERM=linux) and NO_COLOR.
 # usage: bash terminal.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)

@@ -181,4 +181,28 @@ TEST_F(ConsoleModelTest, KeyWaitingNeverConsumesAKey)
     EXPECT_EQ(GetKey(), 'q');
 }
 
+TEST_F(ConsoleModelTest, TheReadingPositionStaysOnTheScreenItWasSetFor)
+{
+    SetReadingPosition(7, 4);
+    EXPECT_EQ(ConsoleSnapshot().readCol, 7);
+    EXPECT_EQ(ConsoleSnapshot().readRow, 4);
+    // Off the screen: ignored.  The same place again: no change to show.
+    unsigned generation = ConsoleSnapshot().generation;
+    for (auto [col, row] : {std::pair{0, 4}, {81, 4}, {7, 0}, {7, 26}, {7, 4}})
+        SetReadingPosition(col, row);
+    EXPECT_EQ(ConsoleSnapshot().readCol, 7);
+    EXPECT_EQ(ConsoleSnapshot().readRow, 4);
+    EXPECT_EQ(ConsoleSnapshot().generation, generation);
+    // A new screen forgets it; writing and copying to the screen do not.
+    ConsolePrint("text");
+    uint8_t cells[4] = {'a', 0x07, 'b', 0x07};
+    CopyToVideo(cells, sizeof cells);
+    EXPECT_EQ(ConsoleSnapshot().readCol, 7);
+    ClearScreen();
+    EXPECT_EQ(ConsoleSnapshot().readCol, 0);
+    SetReadingPosition(1, 25);
+    SetColorTextMode();
+    EXPECT_EQ(ConsoleSnapshot().readCol, 0);
+}
+
 }  // namespace
