@@ -71,9 +71,14 @@ while read -r geometry ops how during status; do
     kill) prog=("$start") ;;
     quit) prog=("$probe" --quit-after 1500) ;;
     esac
-    (cd "$work" && LANG=C.UTF-8 timeout 40 xvfb-run -a xterm -geometry "$geometry" \
-        -xrm "XTerm*allowWindowOps: $ops" -e sh "$tmp/inside.sh" "$out" "$want" "$how" "${prog[@]}") \
-        >"$out/xterm.log" 2>&1
+    # Two servers started at once by other tests may pick the same display:
+    # a run whose xterm never came up is tried again.
+    for attempt in 1 2 3; do
+        (cd "$work" && LANG=C.UTF-8 timeout 40 xvfb-run -a xterm -geometry "$geometry" \
+            -xrm "XTerm*allowWindowOps: $ops" -e sh "$tmp/inside.sh" "$out" "$want" "$how" "${prog[@]}") \
+            >"$out/xterm.log" 2>&1
+        [ -s "$out/before" ] && break
+    done
     what="$geometry, window operations $ops, $how"
     for f in before during after status; do
         [ -s "$out/$f" ] || fail "$what: nothing recorded for $f (xterm: $(head -c 300 "$out/xterm.log"))"
