@@ -1,0 +1,93 @@
+// The printer as a file.  Opened without blocking, so that a device or a
+// pipe that does not take bytes cannot hold the program: each write waits
+// for room at most WRITE_WAIT_MS.
+#include "platform/term/FilePrinter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/Printer.h"
+
+namespace {
+
+constexpr int WRITE_WAIT_MS = 4000;
+
+int fd = -1;
+bool failed;
+struct sigaction savedPipeAction;
+
+int OpenForAppending(const char* path)
+{
+    int f;
+    do {
+        f = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (f < 0 && errno == EINTR);
+    return f;
+}
+
+}  // namespace
+
+uint8_t FilePrinterStatus(const char* path)
+{
+    int f = OpenForAppending(path);
+    if (f < 0)
+        return PRN_IO_ERROR;
+    close(f);
+    return PRN_NOT_BUSY | PRN_SELECTED;
+}
+
+bool FilePrinterOpen(const char* path)
+{
+    fd = OpenForAppending(path);
+    if (fd < 0)
+        return false;
+    failed = false;
+    // A pipe whose reader goes away must fail the job, not end the program.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &savedPipeAction);
+    return true;
+}
+
+bool FilePrinterIsOpen()
+{
+    return fd >= 0;
+}
+
+void FilePrinterWrite(const char* data, size_t n)
+{
+    while (fd >= 0 && !failed && n > 0) {
+        ssize_t done = write(fd, data, n);
+        if (done > 0) {
+            data += done;
+            n -= static_cast<size_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && errno == EAGAIN) {
+            pollfd p = {fd, POLLOUT, 0};
+            int ready = poll(&p, 1, WRITE_WAIT_MS);
+            if (ready > 0 || (ready < 0 && errno == EINTR))
+                continue;
+        }
+        failed = true;
+    }
+}
+
+bool FilePrinterClose()
+{
+    if (fd < 0)
+        return false;
+    bool ok = close(fd) == 0 && !failed;
+    fd = -1;
+    sigaction(SIGPIPE, &savedPipeAction, nullptr);
+    return ok;
+}
