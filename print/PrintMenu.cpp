@@ -6,6 +6,7 @@
 
 #include "platform/Console.h"
 #include "platform/Printer.h"
+#include "platform/ShellQuit.h"
 #include "print/PrintDocument.h"
 
 namespace {
@@ -78,10 +79,18 @@ void ShowProgressScreen()
     ConsolePrint("Press ESC to abort");
 }
 
+// A fatal error while a job is open ends the job, so what was written
+// before it is printed and no job is left behind.
+void FinishJobOnQuit()
+{
+    PrinterClose();
+}
+
 JobResult RunJob(const PrintSources& sources, PresenterInfo& docInfo, const PrintJob& job)
 {
     if (!PrinterOpen(job.title))
         return JOB_FAILED;
+    AddQuitHook(FinishJobOnQuit);
     WriteText("=====================================================================\r\n\r\n");
     if (job.progressScreen)
         ShowProgressScreen();
@@ -91,10 +100,12 @@ JobResult RunJob(const PrintSources& sources, PresenterInfo& docInfo, const Prin
         PrepareText(docInfo, *documents[i]);
         if (PrintDocument(docInfo) == 1) {
             // Stopped with ESC: what was written still goes to paper.
+            RemoveQuitHook(FinishJobOnQuit);
             PrinterClose();
             return JOB_ABORTED;
         }
     }
+    RemoveQuitHook(FinishJobOnQuit);
     // DEVIATION: a job the spooler refused or lost is not reported as done.
     return PrinterClose() ? JOB_DONE : JOB_FAILED;
 }
@@ -112,8 +123,13 @@ void PrintMenu(const PrintSources& sources, PresenterInfo& docInfo)
     for (;;) {
         if (ShowDialogue(job.confirmText, TP_ENTERESC) == 0)
             return;
-        if (PrinterReady()) {
+        bool ready = PrinterReady();
+        // Keys typed while the printer kept the program waiting were meant
+        // for no dialogue: they must not answer the next one.
+        FlushKeyboard();
+        if (ready) {
             JobResult result = RunJob(sources, docInfo, job);
+            FlushKeyboard();
             if (result == JOB_ABORTED)
                 return;
             if (result == JOB_DONE) {

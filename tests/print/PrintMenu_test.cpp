@@ -40,6 +40,10 @@ const std::string PRODUCTS_OUT = Line("Products ") + DOC_END;
 const std::string ORDER_OUT = Line("Order form ") + DOC_END;
 const std::string MANUAL_OUT = BANNER + MENU_OUT + QUICK_OUT + INSTRUCT_OUT + PRODUCTS_OUT;
 
+// The printer is asked, and nothing is typed while it answers: keys typed
+// during that wait are dropped, up to this entry.
+constexpr int ASKED = HEADLESS_IDLE;
+
 // Keys up to a job's start, then a key for the printing done dialogue:
 // printing polls the keyboard before each step, and the idle entries let
 // it find nothing there (a waiting read skips the ones left over).
@@ -141,9 +145,11 @@ TEST_F(PrintMenuTest, PrinterNotReadyShowsTheProblemThenTheConfirmation)
     };
     const Step steps[] = {
         {{'2', KB_ENTER}, "There seems to be a problem"},
-        {{'2', KB_ENTER, KB_ENTER}, "You have chosen to print the Order Form."},
-        {{'2', KB_ENTER, KB_ESC}, "You have chosen to print the Order Form."},
-        {{'2', KB_ENTER, KB_ENTER, KB_ENTER}, "There seems to be a problem"},
+        {{'2', KB_ENTER, ASKED, KB_ENTER}, "You have chosen to print the Order Form."},
+        {{'2', KB_ENTER, ASKED, KB_ESC}, "You have chosen to print the Order Form."},
+        {{'2', KB_ENTER, ASKED, KB_ENTER, KB_ENTER}, "There seems to be a problem"},
+        // Typed while the printer was asked: dropped, the problem stays.
+        {{'2', KB_ENTER, KB_ENTER, KB_ESC, 'x'}, "There seems to be a problem"},
     };
     for (const Step& step : steps) {
         HeadlessReset();
@@ -157,7 +163,7 @@ TEST_F(PrintMenuTest, PrinterNotReadyShowsTheProblemThenTheConfirmation)
     HeadlessReset();
     HeadlessPrinterReset();
     HeadlessSetPrinterStatus(0xD0);
-    EXPECT_TRUE(Run({'1', KB_ENTER, KB_ENTER, KB_ENTER, KB_ESC, KB_ESC}));
+    EXPECT_TRUE(Run({'1', KB_ENTER, ASKED, KB_ENTER, KB_ENTER, ASKED, KB_ESC, KB_ESC}));
     EXPECT_EQ(HeadlessPrinterStatusQueries(), 2);
     EXPECT_EQ(HeadlessPrinterOpenAttempts(), 0);
     EXPECT_EQ(HeadlessPrinterOutput(), "");
@@ -178,7 +184,7 @@ TEST_F(PrintMenuTest, ManualShowsTheProgressScreen)
 {
     // KB_ESC at the first step of the menu document: the screen is the
     // progress screen, untouched by printing.
-    EXPECT_TRUE(Run({'1', KB_ENTER, KB_ESC}));
+    EXPECT_TRUE(Run({'1', KB_ENTER, ASKED, KB_ESC}));
     const ConsoleState& s = ConsoleSnapshot();
     EXPECT_EQ(RowText(12, 30, 52), "Printing User's Manual.");
     EXPECT_EQ(RowText(22, 31, 48), "Press ESC to abort");
@@ -195,7 +201,7 @@ TEST_F(PrintMenuTest, EscWhileQuickPrintsStopsTheJob)
 {
     // Two steps print the menu (its line, its ^EP), two more the first
     // page of QUICK.SHL; KB_ESC comes before its second page.
-    EXPECT_TRUE(Run({'1', KB_ENTER, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, KB_ESC}));
+    EXPECT_TRUE(Run({'1', KB_ENTER, ASKED, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, HEADLESS_IDLE, KB_ESC}));
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER + MENU_OUT + Line("Quick one ") + PAGE_END);
     ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
@@ -205,7 +211,7 @@ TEST_F(PrintMenuTest, EscWhileQuickPrintsStopsTheJob)
 
 TEST_F(PrintMenuTest, OrderFormShowsNoProgressScreen)
 {
-    EXPECT_TRUE(Run({'2', KB_ENTER, KB_ESC}));
+    EXPECT_TRUE(Run({'2', KB_ENTER, ASKED, KB_ESC}));
     EXPECT_TRUE(ScreenShows("You have chosen to print the Order Form."));
     EXPECT_FALSE(ScreenShows("Printing User's Manual."));
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER);
@@ -256,6 +262,46 @@ TEST_F(PrintMenuTest, FailingJobShowsTheProblemNotDone)
         if (failure == PRINTER_REFUSES_JOBS) {
             EXPECT_EQ(HeadlessPrinterOutput(), "");
         }
+    }
+}
+
+TEST_F(PrintMenuTest, FatalErrorDuringAJobFinishesIt)
+{
+    // What was written before the error is printed: the job is closed,
+    // with the banner and the documents before the faulty one.
+    std::string fortyPages;
+    for (int i = 0; i < TP_MAXPAGES; i++)
+        fortyPages += "Page\r\n^EP\r\n";
+    fortyPages += "\x1a";
+    const std::string centredTooLong = "^CE" + std::string(2 * PD_BUFFER_SIZE, 'w') + "\r\n^EP\r\n\x1a";
+    struct Case {
+        int choice;
+        DocumentFile file;
+        std::string text;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {'2', FILE_ORDER, fortyPages, BANNER},
+        {'1', FILE_INSTRUCT, centredTooLong, BANNER + MENU_OUT + QUICK_OUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        SetUp();
+        storage[c.file] = c.text;
+        set.files[c.file].data = reinterpret_cast<uint8_t*>(storage[c.file].data());
+        set.files[c.file].length = static_cast<int32_t>(storage[c.file].size());
+        SetUpRecords(set);
+        int status = -1;
+        try {
+            Run(DoneWith({c.choice, KB_ENTER}, ' '));
+        } catch (const HeadlessExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
+        EXPECT_TRUE(HeadlessPrinterJobs()[0].closed);
+        EXPECT_EQ(HeadlessPrinterJobs()[0].bytes, c.printed);
+        EXPECT_FALSE(HeadlessPrinterJobOpen());
     }
 }
 
