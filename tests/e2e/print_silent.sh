@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A print server that accepts connections and never answers: the printer
+# check gives up within about two seconds and shows the printer problem,
+# and keys typed while the program waited answer nothing afterwards.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$2" && pwd)
+command -v python3 >/dev/null || { echo "skip: python3 not installed"; exit 77; }
+
+. "$root/tests/e2e/lib/tmux.sh"
+e2e_init
+tmp=$E2E_TMP
+peer_pid=
+cleanup() {
+    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null
+    e2e_cleanup
+}
+trap cleanup EXIT
+
+python3 "$root/tests/e2e/lib/print_peer.py" silent "$tmp/port" &
+peer_pid=$!
+for _ in $(seq 100); do
+    [ -s "$tmp/port" ] && break
+    sleep 0.05
+done
+[ -s "$tmp/port" ] || e2e_fail "the silent server did not start"
+
+mkdir "$tmp/run"
+cp "$root"/data/*.SHL "$tmp/run/"
+export CUPS_SERVER=127.0.0.1:$(cat "$tmp/port")
+export HOME=$tmp
+unset PRINTER LPDEST STARVANE_PRINT_FILE
+e2e_start "$tmp/run" "$build/starvane-shell"
+e2e_wait_for "[ESC] to Quit"
+e2e_keys 4
+e2e_wait_for "PRINTING OPTIONS"
+e2e_keys 2
+e2e_wait_for "You have chosen to print the Order Form."
+
+# ENTER starts the check; ENTER and ESC typed during it must be dropped,
+# or they would leave the problem dialogue and the confirmation.
+start=$(e2e_now)
+e2e_keys Enter
+sleep 0.3
+e2e_keys Enter Escape
+e2e_wait_for "There seems to be a problem" 5
+took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+awk -v t="$took" 'BEGIN { exit !(t <= 3.0) }' || e2e_fail "the check took ${took} s"
+sleep 0.5
+e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "keys typed during the check answered the problem dialogue"
+
+# The dialogues still answer: ENTER back to the confirmation, ESC out.
+e2e_keys Enter
+e2e_wait_for "You have chosen to print the Order Form."
+e2e_keys Escape
+e2e_wait_for "[ESC] to Quit"
+echo "ok (printer check gave up after ${took} s)"
