@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Printing through a real print spooler: a private scheduler on a Unix
-# socket with a raw default queue whose bytes land in files, and the program
-# in tmux printing the order form and the manual from the sample data.  The
-# bytes must match the expected printouts exactly.  A queue that rejects
-# jobs or is stopped, and a scheduler that is gone, bring up the printer
-# problem dialogue and print nothing.
+# socket with a raw queue whose bytes land in files, and the program in tmux
+# printing the order form and the manual from the sample data.  The bytes
+# must match the expected printouts exactly.  A queue that rejects jobs or
+# is stopped, and a scheduler that is gone, bring up the printer problem
+# dialogue and print nothing.
+#
+# Then, with an order form in code page 437 (box drawing, accented
+# letters): a driverless queue on an emulated IPP Everywhere printer gets
+# the text as UTF-8 (the scheduler's copy of the job is compared byte for
+# byte) and the printer receives a PDF of the expected number of pages.  A
+# fatal error in the middle of a job (a 40-page order form) still prints the
+# banner and leaves no job behind.  A scheduler stopped in the middle of a
+# job costs a few seconds and shows the printer problem, never "done".
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$2" && pwd)
 fixtures=$root/tests/e2e/fixtures/print
 
 PATH=$PATH:/usr/sbin:/sbin
-for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable cupsenable tmux; do
+for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable cupsenable tmux \
+    ippeveprinter dbus-daemon pdfinfo iconv python3; do
     command -v "$tool" >/dev/null || { echo "skip: $tool not installed"; exit 77; }
 done
 [ -x /usr/lib/cups/daemon/cups-exec ] || { echo "skip: cups-exec not found"; exit 77; }
@@ -21,11 +30,17 @@ done
 e2e_init
 tmp=$E2E_TMP
 cupsd_pid=
+others=()  # the printer emulator, its bus, the relay
 cleanup() {
     if [ -n "$cupsd_pid" ]; then
+        kill -CONT "$cupsd_pid" 2>/dev/null || true
         kill "$cupsd_pid" 2>/dev/null || true
         wait "$cupsd_pid" 2>/dev/null || true
     fi
+    for p in "${others[@]}"; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
     e2e_cleanup
 }
 trap cleanup EXIT
@@ -40,6 +55,8 @@ mkdir -p "$tmp/conf" "$tmp/spool/tmp" "$tmp/cache" "$tmp/state" "$tmp/log" \
     "$tmp/bin/backend" "$tmp/bin/daemon" "$tmp/out" "$tmp/run"
 chmod 755 "$tmp"
 ln -s /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/cups-exec"
+ln -s /usr/lib/cups/backend/ipp "$tmp/bin/backend/ipp"
+ln -s /usr/lib/cups/filter "$tmp/bin/filter"
 
 # The queue's device: capture:DIR.  Each job's bytes go to DIR/job-ID,
 # renamed into place once complete.  Mode 0700 makes the scheduler run it
@@ -81,6 +98,7 @@ cat >"$tmp/conf/cupsd.conf" <<EOF
 Listen $tmp/cups.sock
 LogLevel info
 MaxLogSize 0
+PreserveJobFiles Yes
 Browsing No
 WebInterface No
 DefaultAuthType None
@@ -104,6 +122,15 @@ export HOME=$tmp
 unset PRINTER LPDEST
 cupsd -f -c "$tmp/conf/cupsd.conf" -s "$tmp/conf/cups-files.conf" >"$tmp/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
+# Where AppArmor confines the scheduler (Debian's profile attaches to
+# /usr/sbin/cupsd by path), it may not run this test's backend from /tmp:
+# say so and skip.
+sleep 0.1
+label=$(tr -d '\0' <"/proc/$cupsd_pid/attr/current" 2>/dev/null || true)
+if [[ "$label" == *"(enforce)"* ]]; then
+    echo "skip: AppArmor confines the scheduler ($label); a private scheduler cannot run here"
+    exit 77
+fi
 # lpstat -r answers 0 even when nothing listens: wait for its words.
 for _ in $(seq 100); do
     lpstat -r 2>/dev/null | grep -q "scheduler is running" && break
@@ -116,6 +143,7 @@ lpadmin -d starvane || fail "lpadmin -d"
 
 # --- The program in tmux ----------------------------------------------------
 cp "$root"/data/*.SHL "$tmp/run/"
+unset STARVANE_PRINT_FILE
 e2e_start "$tmp/run" "$build/starvane-shell"
 wait_for() { e2e_wait_for "$@"; }
 keys() { e2e_keys "$@"; }
@@ -187,10 +215,168 @@ sleep 0.3
 order_form
 printed 3 order.prn
 
-# No scheduler at all: the problem dialogue again.
-kill "$cupsd_pid"
-wait "$cupsd_pid" 2>/dev/null || true
-cupsd_pid=
+# --- Code page 437 on a raw queue and on a driverless printer -------------
+# The order form: three pages of box drawing and accented letters.
+mkdir "$tmp/cp437"
+cp -p "$root"/data/*.SHL "$tmp/cp437/"
+{
+    for page in 1 2 3; do
+        printf '^CE\311\315\315\315\315\315\315\315\315\315\315\273\r\n'
+        printf '^CE\272 Page %d   \272\r\n' "$page"
+        printf '^CE\310\315\315\315\315\315\315\315\315\315\315\274\r\n'
+        for line in $(seq 20); do
+            printf 'Line %d: Caf\202 cr\212me \253 \361 5\370 \341 \346 \261\262\333 \245and\243\r\n' "$line"
+        done
+        printf '^EP\r\n'
+    done
+    printf '\032'
+} >"$tmp/cp437/ORDER.SHL"
+
+# The emulated printer needs a system bus: a private one.
+cat >"$tmp/bus.conf" <<BUS
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$tmp/bus.sock</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+BUS
+dbus-daemon --config-file="$tmp/bus.conf" --nofork >"$tmp/log/bus.out" 2>&1 &
+others+=($!)
+for _ in $(seq 100); do
+    [ -S "$tmp/bus.sock" ] && break
+    sleep 0.05
+done
+[ -S "$tmp/bus.sock" ] || fail "the private bus did not start"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir "$tmp/ipp"
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$tmp/bus.sock ippeveprinter -n localhost -p "$port" -d "$tmp/ipp" -k \
+    -f application/pdf,image/pwg-raster -r off "Starvane Test" >"$tmp/log/ipp.out" 2>&1 &
+others+=($!)
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.05
+done
+(exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$tmp/log/ipp.out" >&2; fail "the emulated printer did not start"; }
+lpadmin -p everywhere -E -v "ipp://127.0.0.1:$port/ipp/print" -m everywhere || fail "lpadmin everywhere"
+# Jobs complete as soon as the printer has them.  Given at creation, this
+# URI would make a raw queue.
+lpadmin -p everywhere -v "ipp://127.0.0.1:$port/ipp/print?waitjob=false" || fail "lpadmin -v"
+
+e2e_start "$tmp/cp437" "$build/starvane-shell"
+wait_for "[ESC] to Quit"
+# Raw: the code page 437 bytes as they are, kept as the expected text.
 order_form
+wait_for "PRINTING IS DONE."
+raw=$tmp/out/job-4
+for _ in $(seq 200); do
+    [ -f "$raw" ] && break
+    sleep 0.05
+done
+[ -f "$raw" ] || fail "job 4 never arrived"
+grep -q $'\xc9' "$raw" || fail "no box drawing in the raw printout"
+keys Space
+wait_for "[ESC] to Quit"
+iconv -f CP437 -t UTF-8 "$raw" >"$tmp/expected.txt"
+lines=$(tr -cd '\n' <"$tmp/expected.txt" | wc -c)
+# More than a page of 70 lines, at most two of 63: two pages on A4 or Letter.
+[ "$lines" -gt 70 ] && [ "$lines" -le 126 ] || fail "the order form has $lines lines, not two pages"
+
+lpadmin -d everywhere || fail "lpadmin -d everywhere"
+order_form
+wait_for "PRINTING IS DONE."
+keys Space
+wait_for "[ESC] to Quit"
+spooled=$tmp/spool/d00005-001
+for _ in $(seq 100); do
+    [ -f "$spooled" ] && break
+    sleep 0.05
+done
+cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
+# The printer gets a PDF of two pages (it keeps what it receives).
+pdf=
+for _ in $(seq 200); do
+    pdf=$(find "$tmp/ipp" -name '*.pdf' | head -n 1)
+    [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
+    sleep 0.05
+done
+[ -n "$pdf" ] || { tail -5 "$tmp/log/ipp.out" >&2; fail "no PDF reached the printer"; }
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+[ "$pages" = 2 ] || fail "the printer got $pages pages, not 2"
+# Never send it a raw job: back to the raw queue for what follows.
+lpadmin -d starvane || fail "lpadmin -d starvane"
+
+# --- A fatal error in the middle of a job -----------------------------------
+# A 40-page order form ends the program after the banner is written: the
+# banner prints and no job is left in the queue.
+mkdir "$tmp/fatal"
+cp -p "$root"/data/*.SHL "$tmp/fatal/"
+{
+    for page in $(seq 40); do
+        printf 'Page %d\r\n^EP\r\n' "$page"
+    done
+    printf '\032'
+} >"$tmp/fatal/ORDER.SHL"
+e2e_start "$tmp/fatal" "$build/starvane-shell"
+wait_for "[ESC] to Quit"
+order_form
+status=$(e2e_status) || exit 1
+[ "$status" = 1 ] || fail "exit status $status after the fatal error"
+wait_for "Too many TextPresenter() pages"
+{
+    printf '=%.0s' $(seq 69)
+    printf '\r\n\r\n'
+} >"$tmp/banner"
+for _ in $(seq 200); do
+    [ -f "$tmp/out/job-6" ] && break
+    sleep 0.05
+done
+cmp -s "$tmp/out/job-6" "$tmp/banner" || fail "job 6 is not the banner"
+for _ in $(seq 100); do
+    [ -z "$(lpstat -o)" ] && break
+    sleep 0.05
+done
+[ -z "$(lpstat -o)" ] || fail "a job was left in the queue: $(lpstat -o)"
+
+# --- A scheduler that stops answering in the middle of a job ----------------
+# A relay in front of the scheduler stops it (SIGSTOP) as the job's document
+# starts.  The job gives up within a few seconds: problem, not done.
+python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$tmp/cups.sock" \
+    "$cupsd_pid" last-document &
+relay_pid=$!
+others+=("$relay_pid")
+for _ in $(seq 100); do
+    [ -S "$tmp/relay.sock" ] && break
+    sleep 0.05
+done
+[ -S "$tmp/relay.sock" ] || fail "the relay did not start"
+CUPS_SERVER=$tmp/relay.sock e2e_start "$tmp/run" "$build/starvane-shell"
+wait_for "[ESC] to Quit"
+start=$(e2e_now)
+order_form
+end=$(e2e_deadline 10)
+while e2e_before "$end"; do
+    screen=$(e2e_capture)
+    grep -qF "There seems to be a problem" <<<"$screen" && break
+    grep -qF "PRINTING IS DONE." <<<"$screen" && fail "a job the scheduler never answered was reported as done"
+    sleep 0.05
+done
+took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
+e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
+awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
+kill -CONT "$cupsd_pid"
+
+# No scheduler at all: the problem dialogue again.
+keys Enter
+wait_for "You have chosen to print the Order Form."
+kill "$relay_pid"
+wait "$relay_pid" 2>/dev/null || true
+keys Enter
 wait_for "There seems to be a problem"
-echo "ok"
+echo "ok (a stopped scheduler cost ${took} s)"
