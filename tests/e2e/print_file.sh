@@ -22,10 +22,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# /VER, whole process: which libraries the loader brings in.
-libs=$(cd "$tmp" && LD_DEBUG=libs "$build/starvane-shell" /VER 2>&1 >/dev/null) || true
-[ -n "$libs" ] || e2e_fail "LD_DEBUG gave nothing for /VER"
-! grep -q libcups <<<"$libs" || e2e_fail "/VER loads the spooler library"
+# /VER and /?, whole process: which libraries the loader brings in.
+for switch in /VER /?; do
+    libs=$(cd "$tmp" && LD_DEBUG=libs "$build/starvane-shell" "$switch" 2>&1 >/dev/null) || true
+    [ -n "$libs" ] || e2e_fail "LD_DEBUG gave nothing for $switch"
+    ! grep -q libcups <<<"$libs" || e2e_fail "$switch loads the spooler library"
+done
 
 mkdir "$tmp/run"
 cp -p "$root"/data/*.SHL "$root"/data/*.EXE "$tmp/run/"
@@ -42,6 +44,11 @@ no_spooler_library() {
     ! grep -q libcups "/proc/$pid/maps" || e2e_fail "the spooler library is loaded $1"
 }
 no_spooler_library "at the menu"
+keys 2
+wait_for "THE STORY OF TOLVERN"
+keys Escape
+wait_for "[ESC] to Quit"
+no_spooler_library "after a document"
 
 choose_print() {
     keys 4
