@@ -204,6 +204,7 @@ uint8_t CupsStatus()
     SetDeadline(c, STATUS_WAIT);
     if (!Connect(*cups, c))
         return STATUS_NO_DESTINATION;
+    IgnoreBrokenPipe();
     cups_dest_t* dest = cups->getNamedDest(c.http, nullptr, nullptr);
     uint8_t status = STATUS_NO_DESTINATION;
     if (dest && !c.timedOut) {
@@ -218,6 +219,7 @@ uint8_t CupsStatus()
     if (dest)
         cups->freeDests(1, dest);
     Disconnect(*cups, c);
+    RestoreBrokenPipe();
     return status;
 }
 

@@ -2,6 +2,8 @@
 # A print server that accepts connections and never answers: the printer
 # check gives up within about two seconds and shows the printer problem,
 # and keys typed while the program waited answer nothing afterwards.
+# Where a private mount namespace can be had (root), the spooler's library
+# is hidden: the printer is simply not ready.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$2" && pwd)
@@ -54,4 +56,28 @@ e2e_keys Enter
 e2e_wait_for "You have chosen to print the Order Form."
 e2e_keys Escape
 e2e_wait_for "[ESC] to Quit"
-echo "ok (printer check gave up after ${took} s)"
+
+# No spooler library at all (an empty file mounted over it).
+lib=$(ldconfig -p 2>/dev/null | awk '/libcups\.so\.2 / { print $NF; exit }')
+if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
+    : >"$tmp/empty.so"
+    e2e_start "$tmp/run" unshare -m sh -c 'mount --bind "$1" "$2" && exec "$3"' sh \
+        "$tmp/empty.so" "$(readlink -f "$lib")" "$build/starvane-shell"
+    e2e_wait_for "[ESC] to Quit"
+    e2e_keys 4
+    e2e_wait_for "PRINTING OPTIONS"
+    e2e_keys 2
+    e2e_wait_for "You have chosen to print the Order Form."
+    # At once: the silent server above is never asked.
+    start=$(e2e_now)
+    e2e_keys Enter
+    e2e_wait_for "There seems to be a problem" 3
+    quick=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+    awk -v t="$quick" 'BEGIN { exit !(t < 1.0) }' || e2e_fail "without the library the check took ${quick} s"
+    e2e_keys Enter
+    e2e_wait_for "You have chosen to print the Order Form."
+    hidden="; without the spooler library: not ready after ${quick} s"
+else
+    hidden="; the spooler library could not be hidden here"
+fi
+echo "ok (printer check gave up after ${took} s$hidden)"
