@@ -195,6 +195,21 @@ struct CupsJob {
 };
 CupsJob job;
 
+// A job given up on while the spooler did not answer: it may still sit in
+// the queue, or print when the spooler wakes up, although the user was told
+// it failed.  It is cancelled the next time the spooler answers.
+std::string orphanPrinter;
+int orphanId;
+
+void CancelOrphan(const CupsLibrary& cups, Connection& c)
+{
+    if (orphanId == 0)
+        return;
+    cups.cancelJob(c.http, orphanPrinter.c_str(), orphanId, 0);
+    if (!c.timedOut)
+        orphanId = 0;
+}
+
 uint8_t CupsStatus()
 {
     const CupsLibrary* cups = Cups();
@@ -205,6 +220,7 @@ uint8_t CupsStatus()
     if (!Connect(*cups, c))
         return STATUS_NO_DESTINATION;
     IgnoreBrokenPipe();
+    CancelOrphan(*cups, c);
     cups_dest_t* dest = cups->getNamedDest(c.http, nullptr, nullptr);
     uint8_t status = STATUS_NO_DESTINATION;
     if (dest && !c.timedOut) {
@@ -225,6 +241,10 @@ uint8_t CupsStatus()
 
 void EndJob(const CupsLibrary& cups)
 {
+    if (job.conn.timedOut && job.id != 0) {
+        orphanPrinter = job.printer;
+        orphanId = job.id;
+    }
     Disconnect(cups, job.conn);
     job.id = 0;
     job.converted.clear();
@@ -241,6 +261,12 @@ bool CupsOpen(const char* title)
     if (!Connect(*cups, job.conn))
         return false;
     IgnoreBrokenPipe();
+    CancelOrphan(*cups, job.conn);
+    if (job.conn.timedOut) {
+        EndJob(*cups);
+        return false;
+    }
+    SetDeadline(job.conn, JOB_STEP_WAIT);
     cups_dest_t* dest = cups->getNamedDest(job.conn.http, nullptr, nullptr);
     if (!dest || job.conn.timedOut) {
         if (dest)
@@ -254,24 +280,23 @@ bool CupsOpen(const char* title)
     cups->freeDests(1, dest);
 
     SetDeadline(job.conn, JOB_STEP_WAIT);
-    int id = cups->createJob(job.conn.http, job.printer.c_str(), title, 0, nullptr);
-    if (id == 0) {
+    job.id = cups->createJob(job.conn.http, job.printer.c_str(), title, 0, nullptr);
+    if (job.id == 0) {
         EndJob(*cups);
         return false;
     }
     SetDeadline(job.conn, JOB_STEP_WAIT);
-    if (cups->startDocument(job.conn.http, job.printer.c_str(), id, title,
+    if (cups->startDocument(job.conn.http, job.printer.c_str(), job.id, title,
                             job.utf8 ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
-        // A spooler that stopped answering cannot be told either.
+        // A spooler that stopped answering is told later (EndJob).
         if (!job.conn.timedOut) {
             SetDeadline(job.conn, JOB_STEP_WAIT);
-            cups->cancelJob(job.conn.http, job.printer.c_str(), id, 0);
+            cups->cancelJob(job.conn.http, job.printer.c_str(), job.id, 0);
         }
         EndJob(*cups);
         return false;
     }
-    job.id = id;
     return true;
 }
 

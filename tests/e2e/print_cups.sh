@@ -371,12 +371,22 @@ grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was 
 e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
 awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
 kill -CONT "$cupsd_pid"
-
-# No scheduler at all: the problem dialogue again.
+# The scheduler answers again: the job given up on is cancelled, never
+# printed, and the next one prints.
 keys Enter
 wait_for "You have chosen to print the Order Form."
+keys Enter
+printed 8 order.prn
+[ ! -e "$tmp/out/job-7" ] || fail "the job given up on was printed"
+for _ in $(seq 100); do
+    [ -z "$(lpstat -o)" ] && break
+    sleep 0.05
+done
+[ -z "$(lpstat -o)" ] || fail "a job was left in the queue: $(lpstat -o)"
+
+# No scheduler at all: the problem dialogue again.
 kill "$relay_pid"
 wait "$relay_pid" 2>/dev/null || true
-keys Enter
+order_form
 wait_for "There seems to be a problem"
 echo "ok (a stopped scheduler cost ${took} s)"
