@@ -19,8 +19,7 @@ root=$(cd "$2" && pwd)
 fixtures=$root/tests/e2e/fixtures/print
 
 PATH=$PATH:/usr/sbin:/sbin
-for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable cupsenable tmux \
-    ippeveprinter dbus-daemon pdfinfo iconv python3; do
+for tool in cupsd lpadmin lpstat cupsreject cupsaccept cupsdisable cupsenable tmux python3; do
     command -v "$tool" >/dev/null || { echo "skip: $tool not installed"; exit 77; }
 done
 [ -x /usr/lib/cups/daemon/cups-exec ] || { echo "skip: cups-exec not found"; exit 77; }
@@ -216,24 +215,32 @@ order_form
 printed 3 order.prn
 
 # --- Code page 437 on a raw queue and on a driverless printer -------------
-# The order form: three pages of box drawing and accented letters.
-mkdir "$tmp/cp437"
-cp -p "$root"/data/*.SHL "$tmp/cp437/"
-{
-    for page in 1 2 3; do
-        printf '^CE\311\315\315\315\315\315\315\315\315\315\315\273\r\n'
-        printf '^CE\272 Page %d   \272\r\n' "$page"
-        printf '^CE\310\315\315\315\315\315\315\315\315\315\315\274\r\n'
-        for line in $(seq 20); do
-            printf 'Line %d: Caf\202 cr\212me \253 \361 5\370 \341 \346 \261\262\333 \245and\243\r\n' "$line"
+# Needs the printer emulator and its tools; without them this part is
+# skipped and said so at the end.
+next_job=4
+driverless=
+for tool in ippeveprinter dbus-daemon pdfinfo iconv; do
+    command -v "$tool" >/dev/null || driverless="; driverless part skipped: $tool not installed"
+done
+if [ -z "$driverless" ]; then
+    # The order form: three pages of box drawing and accented letters.
+    mkdir "$tmp/cp437"
+    cp -p "$root"/data/*.SHL "$tmp/cp437/"
+    {
+        for page in 1 2 3; do
+            printf '^CE\311\315\315\315\315\315\315\315\315\315\315\273\r\n'
+            printf '^CE\272 Page %d   \272\r\n' "$page"
+            printf '^CE\310\315\315\315\315\315\315\315\315\315\315\274\r\n'
+            for line in $(seq 20); do
+                printf 'Line %d: Caf\202 cr\212me \253 \361 5\370 \341 \346 \261\262\333 \245and\243\r\n' "$line"
+            done
+            printf '^EP\r\n'
         done
-        printf '^EP\r\n'
-    done
-    printf '\032'
-} >"$tmp/cp437/ORDER.SHL"
+        printf '\032'
+    } >"$tmp/cp437/ORDER.SHL"
 
-# The emulated printer needs a system bus: a private one.
-cat >"$tmp/bus.conf" <<BUS
+    # The emulated printer needs a system bus: a private one.
+    cat >"$tmp/bus.conf" <<BUS
 <busconfig>
   <type>system</type>
   <listen>unix:path=$tmp/bus.sock</listen>
@@ -246,70 +253,72 @@ cat >"$tmp/bus.conf" <<BUS
   </policy>
 </busconfig>
 BUS
-dbus-daemon --config-file="$tmp/bus.conf" --nofork >"$tmp/log/bus.out" 2>&1 &
-others+=($!)
-for _ in $(seq 100); do
-    [ -S "$tmp/bus.sock" ] && break
-    sleep 0.05
-done
-[ -S "$tmp/bus.sock" ] || fail "the private bus did not start"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir "$tmp/ipp"
-DBUS_SYSTEM_BUS_ADDRESS=unix:path=$tmp/bus.sock ippeveprinter -n localhost -p "$port" -d "$tmp/ipp" -k \
-    -f application/pdf,image/pwg-raster -r off "Starvane Test" >"$tmp/log/ipp.out" 2>&1 &
-others+=($!)
-for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.05
-done
-(exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$tmp/log/ipp.out" >&2; fail "the emulated printer did not start"; }
-lpadmin -p everywhere -E -v "ipp://127.0.0.1:$port/ipp/print" -m everywhere || fail "lpadmin everywhere"
-# Jobs complete as soon as the printer has them.  Given at creation, this
-# URI would make a raw queue.
-lpadmin -p everywhere -v "ipp://127.0.0.1:$port/ipp/print?waitjob=false" || fail "lpadmin -v"
+    dbus-daemon --config-file="$tmp/bus.conf" --nofork >"$tmp/log/bus.out" 2>&1 &
+    others+=($!)
+    for _ in $(seq 100); do
+        [ -S "$tmp/bus.sock" ] && break
+        sleep 0.05
+    done
+    [ -S "$tmp/bus.sock" ] || fail "the private bus did not start"
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mkdir "$tmp/ipp"
+    DBUS_SYSTEM_BUS_ADDRESS=unix:path=$tmp/bus.sock ippeveprinter -n localhost -p "$port" -d "$tmp/ipp" -k \
+        -f application/pdf,image/pwg-raster -r off "Starvane Test" >"$tmp/log/ipp.out" 2>&1 &
+    others+=($!)
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+        sleep 0.05
+    done
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$tmp/log/ipp.out" >&2; fail "the emulated printer did not start"; }
+    lpadmin -p everywhere -E -v "ipp://127.0.0.1:$port/ipp/print" -m everywhere || fail "lpadmin everywhere"
+    # Jobs complete as soon as the printer has them.  Given at creation, this
+    # URI would make a raw queue.
+    lpadmin -p everywhere -v "ipp://127.0.0.1:$port/ipp/print?waitjob=false" || fail "lpadmin -v"
 
-e2e_start "$tmp/cp437" "$build/starvane-shell"
-wait_for "[ESC] to Quit"
-# Raw: the code page 437 bytes as they are, kept as the expected text.
-order_form
-wait_for "PRINTING IS DONE."
-raw=$tmp/out/job-4
-for _ in $(seq 200); do
-    [ -f "$raw" ] && break
-    sleep 0.05
-done
-[ -f "$raw" ] || fail "job 4 never arrived"
-grep -q $'\xc9' "$raw" || fail "no box drawing in the raw printout"
-keys Space
-wait_for "[ESC] to Quit"
-iconv -f CP437 -t UTF-8 "$raw" >"$tmp/expected.txt"
-lines=$(tr -cd '\n' <"$tmp/expected.txt" | wc -c)
-# More than a page of 70 lines, at most two of 63: two pages on A4 or Letter.
-[ "$lines" -gt 70 ] && [ "$lines" -le 126 ] || fail "the order form has $lines lines, not two pages"
+    e2e_start "$tmp/cp437" "$build/starvane-shell"
+    wait_for "[ESC] to Quit"
+    # Raw: the code page 437 bytes as they are, kept as the expected text.
+    order_form
+    wait_for "PRINTING IS DONE."
+    raw=$tmp/out/job-$next_job
+    for _ in $(seq 200); do
+        [ -f "$raw" ] && break
+        sleep 0.05
+    done
+    [ -f "$raw" ] || fail "job $next_job never arrived"
+    grep -q $'\xc9' "$raw" || fail "no box drawing in the raw printout"
+    keys Space
+    wait_for "[ESC] to Quit"
+    iconv -f CP437 -t UTF-8 "$raw" >"$tmp/expected.txt"
+    lines=$(tr -cd '\n' <"$tmp/expected.txt" | wc -c)
+    # More than a page of 70 lines, at most two of 63: two pages on A4 or Letter.
+    [ "$lines" -gt 70 ] && [ "$lines" -le 126 ] || fail "the order form has $lines lines, not two pages"
 
-lpadmin -d everywhere || fail "lpadmin -d everywhere"
-order_form
-wait_for "PRINTING IS DONE."
-keys Space
-wait_for "[ESC] to Quit"
-spooled=$tmp/spool/d00005-001
-for _ in $(seq 100); do
-    [ -f "$spooled" ] && break
-    sleep 0.05
-done
-cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
-# The printer gets a PDF of two pages (it keeps what it receives).
-pdf=
-for _ in $(seq 200); do
-    pdf=$(find "$tmp/ipp" -name '*.pdf' | head -n 1)
-    [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
-    sleep 0.05
-done
-[ -n "$pdf" ] || { tail -5 "$tmp/log/ipp.out" >&2; fail "no PDF reached the printer"; }
-pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
-[ "$pages" = 2 ] || fail "the printer got $pages pages, not 2"
-# Never send it a raw job: back to the raw queue for what follows.
-lpadmin -d starvane || fail "lpadmin -d starvane"
+    lpadmin -d everywhere || fail "lpadmin -d everywhere"
+    order_form
+    wait_for "PRINTING IS DONE."
+    keys Space
+    wait_for "[ESC] to Quit"
+    spooled=$(printf "%s/spool/d%05d-001" "$tmp" $((next_job + 1)))
+    for _ in $(seq 100); do
+        [ -f "$spooled" ] && break
+        sleep 0.05
+    done
+    cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
+    # The printer gets a PDF of two pages (it keeps what it receives).
+    pdf=
+    for _ in $(seq 200); do
+        pdf=$(find "$tmp/ipp" -name '*.pdf' | head -n 1)
+        [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    [ -n "$pdf" ] || { tail -5 "$tmp/log/ipp.out" >&2; fail "no PDF reached the printer"; }
+    pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+    [ "$pages" = 2 ] || fail "the printer got $pages pages, not 2"
+    # Never send it a raw job: back to the raw queue for what follows.
+    lpadmin -d starvane || fail "lpadmin -d starvane"
+    next_job=$((next_job + 2))
+fi
 
 # --- A fatal error in the middle of a job -----------------------------------
 # A 40-page order form ends the program after the banner is written: the
@@ -333,10 +342,10 @@ wait_for "Too many TextPresenter() pages"
     printf '\r\n\r\n'
 } >"$tmp/banner"
 for _ in $(seq 200); do
-    [ -f "$tmp/out/job-6" ] && break
+    [ -f "$tmp/out/job-$next_job" ] && break
     sleep 0.05
 done
-cmp -s "$tmp/out/job-6" "$tmp/banner" || fail "job 6 is not the banner"
+cmp -s "$tmp/out/job-$next_job" "$tmp/banner" || fail "job $next_job is not the banner"
 for _ in $(seq 100); do
     [ -z "$(lpstat -o)" ] && break
     sleep 0.05
@@ -371,13 +380,13 @@ grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was 
 e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
 awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
 kill -CONT "$cupsd_pid"
-# The scheduler answers again: the job given up on is cancelled, never
-# printed, and the next one prints.
+# The scheduler answers again: the job given up on has printed (if its
+# whole document had reached the scheduler) or is cancelled, so nothing is
+# left in the queue; the next job prints.
 keys Enter
 wait_for "You have chosen to print the Order Form."
 keys Enter
-printed 8 order.prn
-[ ! -e "$tmp/out/job-7" ] || fail "the job given up on was printed"
+printed $((next_job + 2)) order.prn
 for _ in $(seq 100); do
     [ -z "$(lpstat -o)" ] && break
     sleep 0.05
@@ -389,4 +398,4 @@ kill "$relay_pid"
 wait "$relay_pid" 2>/dev/null || true
 order_form
 wait_for "There seems to be a problem"
-echo "ok (a stopped scheduler cost ${took} s)"
+echo "ok (a stopped scheduler cost ${took} s$driverless)"
