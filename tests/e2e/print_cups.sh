@@ -116,6 +116,11 @@ DefaultAuthType None
 </Policy>
 EOF
 
+if grep -qs '^/usr/sbin/cupsd (enforce)' /sys/kernel/security/apparmor/profiles; then
+    echo "skip: AppArmor confines cupsd (profile /usr/sbin/cupsd enforced), so a private scheduler cannot run its backend here"
+    exit 77
+fi
+
 export CUPS_SERVER=$tmp/cups.sock
 export HOME=$tmp
 unset PRINTER LPDEST
@@ -125,9 +130,9 @@ cupsd_pid=$!
 # /usr/sbin/cupsd by path), it may not run this test's backend from /tmp:
 # say so and skip.
 sleep 0.1
-label=$(tr -d '\0' <"/proc/$cupsd_pid/attr/current" 2>/dev/null || true)
+label=$(cat "/proc/$cupsd_pid/attr/apparmor/current" "/proc/$cupsd_pid/attr/current" 2>/dev/null | tr -d '\0' || true)
 if [[ "$label" == *"(enforce)"* ]]; then
-    echo "skip: AppArmor confines the scheduler ($label); a private scheduler cannot run here"
+    echo "skip: AppArmor confines cupsd (${label%%$'\n'*}), so a private scheduler cannot run its backend here"
     exit 77
 fi
 # lpstat -r answers 0 even when nothing listens: wait for its words.
