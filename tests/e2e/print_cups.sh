@@ -359,7 +359,8 @@ done
 
 # --- A scheduler that stops answering in the middle of a job ----------------
 # A relay in front of the scheduler stops it (SIGSTOP) as the job's document
-# starts.  The job gives up within a few seconds: problem, not done.
+# starts.  The job gives up within a few seconds: problem, not done, and
+# keys typed meanwhile are dropped.
 python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$tmp/cups.sock" \
     "$cupsd_pid" last-document &
 relay_pid=$!
@@ -373,6 +374,15 @@ CUPS_SERVER=$tmp/relay.sock e2e_start "$tmp/run" "$build/starvane-shell"
 wait_for "[ESC] to Quit"
 start=$(e2e_now)
 order_form
+# ENTER typed while the job waits for the scheduler must answer nothing
+# (it would leave the problem dialogue).  Typed a little after the stop,
+# when the job's bytes are all written.
+for _ in $(seq 100); do
+    grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" && break
+    sleep 0.05
+done
+sleep 0.5
+keys Enter
 end=$(e2e_deadline 10)
 while e2e_before "$end"; do
     screen=$(e2e_capture)
@@ -384,6 +394,8 @@ took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
 e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
 awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
+sleep 0.3
+e2e_capture | grep -qF "There seems to be a problem" || fail "keys typed during the wait answered the problem dialogue"
 kill -CONT "$cupsd_pid"
 # The scheduler answers again: the job given up on has printed (if its
 # whole document had reached the scheduler) or is cancelled, so nothing is
