@@ -1,9 +1,10 @@
 // The printer: a status byte in the form of the PC BIOS printer service and
 // a byte stream that goes out as one print job.  Two implementations exist,
 // chosen at link time: platform/term/CupsPrinter.cpp (the default print
-// destination of the system's print spooler) and
-// platform/headless/RecordingPrinter.cpp (tests: scripted status, captured
-// bytes).
+// destination of the system's print spooler, or the file named by
+// STARVANE_PRINT_FILE) and platform/headless/RecordingPrinter.cpp (tests:
+// scripted status, captured bytes).  No call keeps the program waiting for
+// more than a few seconds.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,6 @@ bool PrinterOpen(const char* title);
 // remembered and reported by PrinterClose.
 void PrinterWrite(const char* data, size_t n);
 // Ends the job so that what was written gets printed.  False when the job
-// failed at any point (refused, a write lost, the spooler went away).
+// failed at any point (refused, a write lost, the spooler went away or
+// stopped answering).
 bool PrinterClose();
