@@ -3,7 +3,8 @@
 # appends the exact bytes; a path that cannot be opened is a printer that
 # is not ready; ESC during a long job (a printer that takes its time, here a
 # named pipe read slowly) returns to the menu at once and what was written
-# is kept; the terminal is left clean.  The spooler's library is never
+# is kept; a printer that stops taking bytes fails the job within a few
+# seconds; the terminal is left clean.  The spooler's library is never
 # loaded: not at start-up, not for /VER, not at the menu, not for printing
 # to a file.
 set -euo pipefail
@@ -111,6 +112,35 @@ full=$(stat -c %s "$fixtures/manual.prn")
 [ "$got" -gt 73 ] && [ "$got" -lt "$full" ] || e2e_fail "received $got of $full bytes"
 cmp -s "$tmp/received" <(head -c "$got" "$fixtures/manual.prn") || e2e_fail "what was written is not the start of the manual"
 
+# A printer that stops taking bytes: the job gives up after a few seconds
+# and is not reported as done.
+python3 "$root/tests/e2e/lib/print_peer.py" stalled "$printout" "$tmp/stalled" &
+reader_pid=$!
+for _ in $(seq 100); do
+    [ -e "$tmp/stalled" ] && break
+    sleep 0.05
+done
+[ -e "$tmp/stalled" ] || e2e_fail "the stalled printer did not start"
+start=$(e2e_now)
+manual
+end=$(e2e_deadline 10)
+while e2e_before "$end"; do
+    screen=$(e2e_capture)
+    grep -qF "There seems to be a problem" <<<"$screen" && break
+    grep -qF "PRINTING IS DONE." <<<"$screen" && e2e_fail "a job the printer never took was reported as done"
+    sleep 0.05
+done
+took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "no printer problem after ${took} s"
+awk -v t="$took" 'BEGIN { exit !(t <= 7.0) }' || e2e_fail "the stalled printer held the program ${took} s"
+kill "$reader_pid"
+wait "$reader_pid" 2>/dev/null || true
+reader_pid=
+keys Enter
+wait_for "You have chosen to print out this Manual."
+keys Escape
+wait_for "[ESC] to Quit"
+
 # Out with ESC to the end screen: the terminal is back to normal.
 keys Escape
 wait_for "LOADSCN.EXE stand-in"
@@ -118,4 +148,4 @@ wait_for "LOADSCN.EXE stand-in"
 keys Space
 status=$(e2e_status) || exit 1
 [ "$status" = 0 ] || e2e_fail "exit status $status"
-echo "ok (ESC stopped the manual after $got of $full bytes)"
+echo "ok (ESC stopped the manual after $got of $full bytes; a stalled printer cost ${took} s)"

@@ -15,6 +15,9 @@
       4 KB pipe, 256 bytes every 50 ms, appending what it reads to OUT,
       until STOPFILE exists and the pipe is empty.  OUT exists once the
       pipe is open.
+  print_peer.py stalled FIFO READYFILE
+      A printer that has stopped taking bytes: holds FIFO open through a
+      4 KB pipe and never reads.  READYFILE exists once the pipe is open.
 
 All end by themselves after 60 seconds, so a test that dies leaves nothing.
 """
@@ -93,6 +96,15 @@ def slow_reader(fifo, out, stopfile):
             time.sleep(0.05)
 
 
+def stalled(fifo, readyfile):
+    fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+    F_SETPIPE_SZ = 1031
+    fcntl.fcntl(fd, F_SETPIPE_SZ, 4096)
+    open(readyfile, "w").close()
+    while True:
+        time.sleep(1)
+
+
 def main():
     threading.Timer(60, lambda: os._exit(0)).start()
     if sys.argv[1] == "silent":
@@ -100,6 +112,8 @@ def main():
     elif sys.argv[1] == "slow-reader":
         slow_reader(*sys.argv[2:5])
         os._exit(0)
+    elif sys.argv[1] == "stalled":
+        stalled(*sys.argv[2:4])
     elif sys.argv[1] == "stop-at":
         stop_at(*sys.argv[2:6])
     else:
