@@ -32,6 +32,18 @@ struct PresenterInfo {
 // Non-zero while a status line is drawn by a nested TextPresenter call.
 extern int16_t tpRecursing;
 
+// Sees what the presenter does, for tools that check texts: each code it
+// acts on, and each run it is about to draw (its text, its length without
+// the opening blank, and the cell of that blank).  Null in the shell.
+struct LayoutObserver {
+    virtual void Code(const char* caret) = 0;
+    virtual void Run(const char* text, size_t length, int col, int row) = 0;
+
+protected:
+    ~LayoutObserver() = default;
+};
+extern LayoutObserver* layoutObserver;
+
 // The loaded background image (7-byte header, then 80x25 cells) and its length.
 extern const uint8_t* backgroundImage;
 extern size_t backgroundLength;

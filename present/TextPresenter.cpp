@@ -9,6 +9,7 @@
 #include "platform/ShellQuit.h"
 
 int16_t tpRecursing;
+LayoutObserver* layoutObserver;
 
 namespace {
 
@@ -195,6 +196,8 @@ bool PageEnd(Layout& s, int16_t& result)
 bool DoCode(Layout& s, int16_t& result)
 {
     const char* caret = s.pos;
+    if (layoutObserver)
+        layoutObserver->Code(caret);
     if (caret > s.text && caret[-1] == '\n')
         s.lineStart = true;
     char a = caret[1];
@@ -269,6 +272,14 @@ void LayOutRun(Layout& s)
     }
 
     size_t n = static_cast<size_t>(q - s.pos);
+    if (tpRecursing)
+        s.row = STATUS_ROW;
+    // FAITHFUL: the run's opening blank stands on the cell of the previous
+    // run's last character, so texts put a blank before a code in a line.
+    int col = s.centring ? s.info.winLeft + s.col : s.col;
+    if (layoutObserver)
+        layoutObserver->Run(s.pos, n, col, s.row);
+
     if (n + 1 > LINE_BUFFER_SIZE)
         ShellQuit("SHELL ERROR : Print buffer string too long!");
     char line[LINE_BUFFER_SIZE + 1];
@@ -276,11 +287,6 @@ void LayOutRun(Layout& s)
     std::memcpy(line + 1, s.pos, n);
     line[n + 1] = '\0';
 
-    if (tpRecursing)
-        s.row = STATUS_ROW;
-    // FAITHFUL: the run's opening blank stands on the cell of the previous
-    // run's last character, so texts put a blank before a code in a line.
-    int col = s.centring ? s.info.winLeft + s.col : s.col;
     MoveCursor(col, s.row);
     ConsolePrint(line);
     if (!tpRecursing && !s.readingSet) {

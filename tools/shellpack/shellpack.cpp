@@ -11,6 +11,7 @@
 #include "load/BytePtr.h"
 #include "load/LzhEncode.h"
 #include "load/LzhExpand.h"
+#include "tools/shellpack/Render.h"
 
 namespace {
 
@@ -153,6 +154,12 @@ int main(int argc, char** argv)
             std::fputs(USAGE, stdout);
             return 0;
         }
+        if (command == "render")
+            return RenderCommand(argc, argv);
+        if (command == "lint")
+            return LintCommand(argc, argv);
+        if (command == "check")
+            return CheckCommand(argc, argv);
         if (command == "pack" && argc == 4) {
             Pack(argv[2], argv[3]);
         } else if (command == "unpack" && argc == 4) {

@@ -1,0 +1,102 @@
+#include "tools/shellpack/Authoring.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "load/BLoad.h"
+#include "platform/DosName.h"
+#include "platform/FarMemory.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+uint32_t Le(const uint8_t* p, int n)
+{
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; i--)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+bool ParseRole(const std::string& word, Role& role)
+{
+    for (Role r : {Role::Menu, Role::Document, Role::Order, Role::Background}) {
+        if (word == RoleName(r)) {
+            role = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* RoleName(Role role)
+{
+    switch (role) {
+    case Role::Menu:
+        return "menu";
+    case Role::Order:
+        return "order";
+    case Role::Background:
+        return "background";
+    case Role::Document:
+        break;
+    }
+    return "document";
+}
+
+Role RoleForName(const std::string& path)
+{
+    std::string base = std::filesystem::path(path).filename().string();
+    if (SameIgnoringCase(base.c_str(), "MENU.SHL"))
+        return Role::Menu;
+    if (SameIgnoringCase(base.c_str(), "ORDER.SHL"))
+        return Role::Order;
+    if (SameIgnoringCase(base.c_str(), "BKGND.SHL"))
+        return Role::Background;
+    return Role::Document;
+}
+
+ShellFile LoadLikeShell(const std::string& path)
+{
+    ShellFile file;
+    std::string found = FindInCurrentDirectory(path.c_str());
+    std::ifstream in(found.empty() ? path : found, std::ios::binary);
+    if (!in)
+        return file;
+    file.opened = true;
+    uint8_t header[14] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    size_t got = static_cast<size_t>(in.gcount());
+    in.clear();
+    in.seekg(0, std::ios::end);
+    file.fileSize = static_cast<uint64_t>(in.tellg());
+    if (got >= 4 && std::memcmp(header, "COMP", 4) == 0) {
+        file.compressed = true;
+        file.type = 1;
+        file.expanded = Le(header + 4, 4);
+        file.headerLength = 8;
+    } else if (got >= 4 && std::memcmp(header, "CMP1", 4) == 0) {
+        file.compressed = true;
+        file.type = Le(header + 4, 2);
+        file.expanded = Le(header + 6, 4);
+        file.packed = Le(header + 10, 4);
+        file.headerLength = 14;
+    }
+    file.headerShort = file.compressed && got < file.headerLength;
+
+    HeadlessReset();
+    uint8_t* data = nullptr;
+    try {
+        file.length = BLoad(path.c_str(), &data);
+    } catch (const HeadlessExit&) {
+        file.fatal = HeadlessStdout();
+        file.length = 0;
+    }
+    if (data && file.length > 0 && file.fatal.empty())
+        file.bytes.assign(data, data + file.length);
+    FarFree(data);
+    return file;
+}
