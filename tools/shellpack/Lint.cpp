@@ -84,6 +84,10 @@ bool LoadErrors(const ShellFile& file, Report& report)
         report.Add(1, 1, Severity::Error, "cannot open the file");
         return true;
     }
+    if (file.fileSize == 0 || (file.compressed && !file.headerShort && file.expanded == 0)) {
+        report.Add(1, 1, Severity::Error, "the file is empty: the shell cannot load it");
+        return true;
+    }
     if (!file.fatal.empty()) {
         if (file.fatal.find("64K") != std::string::npos)
             report.Add(1, 1, Severity::Error,
@@ -114,22 +118,22 @@ bool LoadErrors(const ShellFile& file, Report& report)
 
 // A compressed file whose data is cut short, or whose stream needs more
 // bits than it holds, loads as damaged text without any complaint.
-void StreamErrors(const std::string& path, const ShellFile& file, Report& report)
+bool StreamErrors(const std::string& path, const ShellFile& file, Report& report)
 {
     if (!file.compressed || file.type != 2)
-        return;
+        return false;
     uint64_t present = file.fileSize > file.headerLength ? file.fileSize - file.headerLength : 0;
     if (file.packed > present) {
         report.Add(1, 1, Severity::Error,
                    "damaged compressed file: its header promises " + std::to_string(file.packed) +
                        " bytes of compressed data, the file holds " + std::to_string(present));
-        return;
+        return true;
     }
     std::string found = FindInCurrentDirectory(path.c_str());
     std::ifstream in(found.empty() ? path : found, std::ios::binary);
     std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (raw.size() < file.headerLength)
-        return;
+        return false;
     // The decoder reads zero bits once the data runs out; give it one bits
     // instead.  A whole stream never gets that far, so its text stays the same.
     std::vector<uint8_t> source(raw.begin() + file.headerLength,
@@ -138,9 +142,10 @@ void StreamErrors(const std::string& path, const ShellFile& file, Report& report
     std::vector<uint8_t> again(file.expanded);
     LzhExpand(PtrMemory(source.data()), PtrMemory(again.data()), file.expanded,
               static_cast<uint32_t>(source.size()), IN_MEMORY | OUT_MEMORY);
-    if (again != file.bytes)
-        report.Add(1, 1, Severity::Error,
-                   "damaged compressed file: the compressed data ends before the text it should hold");
+    if (again == file.bytes)
+        return false;
+    report.Add(1, 1, Severity::Error, "damaged compressed file: the compressed data ends before the text it should hold");
+    return true;
 }
 
 enum Kind {
@@ -216,9 +221,9 @@ public:
         bool screen = role_ != Role::Order;
 
         char end = text[length];
-        if (end != '\n' && end != '^' && end != '\0')
+        if (!placedOff_ && end != '\n' && end != '^' && end != '\0')
             Warn(K_WRAPS, text + length,
-                 "the line is too long for the window: it breaks here and goes on in the next row");
+                 "the line wraps here: it is too long for the window and goes on in the next row");
 
         int last = col + static_cast<int>(length);
         bool sideways = col < 5 || last > 75;
@@ -442,7 +447,9 @@ std::vector<LintMessage> LintFile(const std::string& path, Role role)
     ShellFile file = LoadLikeShell(path);
     if (LoadErrors(file, report))
         return messages;
-    StreamErrors(path, file, report);
+    // The text of a damaged file is not worth a closer look.
+    if (StreamErrors(path, file, report))
+        return messages;
     if (role == Role::Background) {
         if (file.bytes.size() != BACKGROUND_BYTES)
             report.Add(1, 1, Severity::Error,
@@ -452,6 +459,9 @@ std::vector<LintMessage> LintFile(const std::string& path, Role role)
     }
     LintText(file, role, report);
     ResetShellState();
+    std::stable_sort(messages.begin(), messages.end(), [](const LintMessage& a, const LintMessage& b) {
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
     return messages;
 }
 

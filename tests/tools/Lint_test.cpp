@@ -1,0 +1,213 @@
+// The linter: one small fixture for each error and warning, the clean
+// texts it must leave alone, and check DIR over a whole set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "load/LzhEncode.h"
+#include "tests/support/TempDir.h"
+#include "tools/shellpack/Lint.h"
+
+namespace {
+
+// Lines joined with CR LF, a last CR LF and the spare Ctrl-Z.
+std::string Doc(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\r\n";
+    return out + "\x1a";
+}
+
+std::string Le(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; i++)
+        out += static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+// The CMP1 file of text; keep drops compressed bytes from the end.
+std::string Packed(const std::string& text, size_t drop = 0, uint16_t type = 2, bool honest = true)
+{
+    std::vector<uint8_t> stream = LzhEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    stream.resize(stream.size() - drop);
+    uint32_t claimed = static_cast<uint32_t>(stream.size() + (honest ? 0 : drop));
+    return "CMP1" + Le(type, 2) + Le(static_cast<uint32_t>(text.size()), 4) + Le(claimed, 4) +
+           std::string(stream.begin(), stream.end());
+}
+
+std::string Lines(int count, const std::string& line)
+{
+    std::string out;
+    for (int i = 0; i < count; i++)
+        out += line + "\r\n";
+    return out;
+}
+
+std::string Story()
+{
+    std::string text;
+    for (int i = 0; i < 18; i++)
+        text += "  The tide came in over the drowned streets of the town, line " + std::to_string(i) + ".\r\n";
+    return text + "^EP\r\n\x1a";
+}
+
+struct Case {
+    const char* rule;
+    const char* name;  // the file name, which gives the role
+    std::function<std::string()> bytes;
+    Severity severity;
+    int line;
+    int col;
+    const char* words;  // in the message
+    bool alone;         // the only message
+};
+
+const Case cases[] = {
+    // Errors: what the shell refuses or dies on.
+    {"64 KB or more", "BIG.SHL", [] { return std::string(65536, 'x'); }, Severity::Error, 1, 1, "64 KB or more", true},
+    {"64 KB or more expanded", "BIGPACK.SHL", [] { return Packed(Doc({std::string(65600, 'y'), "^EP"})); },
+     Severity::Error, 1, 1, "64 KB or more", true},
+    {"more than 39 pages", "PAGES.SHL", [] { return Lines(40, "page\r\n^EP") + "\x1a"; }, Severity::Error, 80, 1,
+     "40th ^EP", true},
+    {"centred run too long for the line buffer", "WIDE.SHL", [] { return Doc({"^CE" + Lines(1, std::string(250, 'w')), "^EP"}); },
+     Severity::Error, 1, 4, "line buffer", false},
+    {"menu without ^EP", "MENU.SHL", [] { return Doc({"1. Play"}); }, Severity::Error, 2, 1, "no ^EP", true},
+    {"empty file", "EMPTY.SHL", [] { return std::string(); }, Severity::Error, 1, 1, "empty", true},
+    {"compressed data cut short", "CUT.SHL", [] { return Packed(Story(), 40, 2, false); }, Severity::Error, 1, 1,
+     "promises", true},
+    {"compressed stream ends early", "SHORT.SHL", [] { return Packed(Story(), 40); }, Severity::Error, 1, 1,
+     "ends before the text", true},
+    {"compression type unknown", "TYPE.SHL", [] { return Packed(Story(), 0, 3); }, Severity::Error, 1, 1,
+     "compression type 3", true},
+    {"background of the wrong size", "BKGND.SHL", [] { return "BKGND\x1a" + std::string(4000, ' '); },
+     Severity::Error, 1, 1, "4006 bytes", true},
+
+    // Warnings: legal, but shown in a way the author may not expect.
+    {"unknown code", "A.SHL", [] { return Doc({"Say ^fgHello", "^EP"}); }, Severity::Warning, 1, 5, "unknown code ^fg",
+     true},
+    {"text covered by the opening blank", "A.SHL", [] { return Doc({"Press ^FG4ENTER^FG0, then", "^EP"}); },
+     Severity::Warning, 1, 15, "'R' is covered", true},
+    {"a line that wraps", "A.SHL", [] { return Doc({std::string(70, 'a'), "^EP"}); }, Severity::Warning, 1, 71,
+     "wraps", true},
+    {"a page past the window", "A.SHL", [] { return Lines(21, "row") + "^EP\r\n\x1a"; }, Severity::Warning, 21, 1,
+     "more than 20 rows", true},
+    {"^TB past the window", "A.SHL", [] { return Doc({"^TBF^TBF^TBF^TBF^TBFLast", "^EP"}); }, Severity::Warning, 1,
+     21, "runs past the window", false},
+    {"^GX off the window", "A.SHL", [] { return Doc({"^GX002Left", "^EP"}); }, Severity::Warning, 1, 1,
+     "^GX to column 2", true},
+    {"^GY off the window", "A.SHL", [] { return Doc({"^GY00ALow", "^GY016^GX030Here", "^GY024Foot", "^EP"}); },
+     Severity::Warning, 3, 1, "^GY to row 36", true},
+    {"a single %", "A.SHL", [] { return Doc({"Save 10% now, 20%% later", "^EP"}); }, Severity::Warning, 1, 8,
+     "single %", true},
+    {"text after ^EP on its line", "A.SHL", [] { return Doc({"One", "^EP Two", "^EP"}); }, Severity::Warning, 2, 4,
+     "after ^EP", true},
+    {"no spare last byte", "A.SHL", [] { return std::string("Text\r\n^EP\r\n"); }, Severity::Warning, 2, 5,
+     "no spare last byte", false},
+    {"bare LF line ends", "A.SHL", [] { return std::string("One\nTwo\n^EP\n\x1a"); }, Severity::Warning, 1, 4,
+     "bare LF line end (3 lines)", true},
+    {"^XX before the end", "A.SHL", [] { return Doc({"One", "^XX", "Two", "^EP"}); }, Severity::Warning, 2, 1,
+     "^XX before the end", true},
+};
+
+class LintRuleTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LintRuleTest, FindsItsFixture)
+{
+    const Case& c = GetParam();
+    TempDir dir;
+    dir.Write(c.name, c.bytes());
+    std::vector<LintMessage> messages = LintFile(c.name, RoleForName(c.name));
+    std::string all;
+    for (const LintMessage& m : messages)
+        all += FormatLintMessage(m) + "\n";
+    bool found = false;
+    for (const LintMessage& m : messages) {
+        if (m.text.find(c.words) != std::string::npos) {
+            found = true;
+            EXPECT_EQ(m.severity, c.severity) << all;
+            EXPECT_EQ(m.line, c.line) << all;
+            EXPECT_EQ(m.col, c.col) << all;
+            EXPECT_EQ(m.file, c.name);
+        }
+    }
+    EXPECT_TRUE(found) << "no message with \"" << c.words << "\" in\n" << all;
+    if (c.alone)
+        EXPECT_EQ(messages.size(), 1u) << all;
+    int status = LintExitStatus(messages, true);
+    EXPECT_EQ(status, c.severity == Severity::Error ? 2 : 1);
+    if (c.severity == Severity::Warning)
+        EXPECT_EQ(LintExitStatus(messages, false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LintRuleTest, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.rule; *p; p++)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// What the linter must not flag: the sample set's habits.
+TEST(LintTest, LeavesCleanTextsAlone)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } clean[] = {
+        {"MENU.SHL", Doc({"^CE^FGF^BG4MAIN MENU", "^BG7^FG0", "", "^TB9^FG41. ^FG0Quick start", "^EP"})},
+        {"A.SHL", Doc({"  ^FG4The lantern    ^FG0a flame that shrinks", std::string(69, 'b'), "10%% of it", "^EP",
+                       "Two", "^EP"})},
+        {"A.SHL", Story()},
+        {"A.SHL", Packed(Story())},
+        {"A.SHL", Doc({"Name^TB3Town", "^GX010^GY005Placed", "^EP", "^XX"})},
+        {"ORDER.SHL", Doc({"  Name ________", "^CE^FG4ORDER FORM", "^EP"})},
+        {"BKGND.SHL", "BKGND\x1a" + std::string(4001, '\0')},
+    };
+    for (const auto& c : clean) {
+        TempDir dir;
+        dir.Write(c.name, c.bytes);
+        std::vector<LintMessage> messages = LintFile(c.name, RoleForName(c.name));
+        std::string all;
+        for (const LintMessage& m : messages)
+            all += FormatLintMessage(m) + "\n";
+        EXPECT_TRUE(messages.empty()) << c.name << ":\n" << all;
+    }
+}
+
+// On paper the opening blank covers nothing and rows are not limited.
+TEST(LintTest, OrderFormIsCheckedForPaper)
+{
+    TempDir dir;
+    dir.Write("ORDER.SHL", Lines(30, "Price ^FG4list^FG0, per item") + "^EP\r\n\x1a");
+    EXPECT_TRUE(LintFile("ORDER.SHL", Role::Order).empty());
+    EXPECT_FALSE(LintFile("ORDER.SHL", Role::Document).empty());
+}
+
+TEST(LintTest, CheckLoadsTheSetAsTheShellDoes)
+{
+    TempDir dir;
+    std::string image = "BKGND\x1a" + std::string(1, '\0') + std::string(4000, '\x07');
+    dir.Write("bkgnd.shl", Packed(image));
+    dir.Write("Menu.Shl", Doc({"1. Play", "^EP"}));
+    dir.Write("PRODUCTS.SHL", Doc({"More", "^EP"}));
+    dir.Write("INSTRUCT.SHL", Doc({"Read 5% of it", "^EP"}));
+    dir.Write("ORDER.SHL", Doc({"Order", "^EP"}));
+    // QUICK.SHL is missing.
+    std::vector<LintMessage> messages = CheckDirectory(dir.path().string());
+    std::string all;
+    for (const LintMessage& m : messages)
+        all += FormatLintMessage(m) + "\n";
+    ASSERT_EQ(messages.size(), 2u) << all;
+    EXPECT_EQ(FormatLintMessage(messages[0]), (dir.path() / "INSTRUCT.SHL").string() + ":1:7: warning: a single %: write %% for a percent sign");
+    EXPECT_EQ(messages[1].file, (dir.path() / "QUICK.SHL").string());
+    EXPECT_EQ(messages[1].severity, Severity::Error);
+    EXPECT_NE(messages[1].text.find("Can't load file QUICK.SHL"), std::string::npos) << all;
+    EXPECT_EQ(LintExitStatus(messages, false), 2);
+}
+
+}  // namespace
