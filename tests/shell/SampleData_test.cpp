@@ -1,6 +1,6 @@
-// The sample data set in data/: it loads, its documents keep the rules
-// their layout depends on, every page fits the window on screen and the
-// 70 columns on paper, and the menu works over the real background.
+// The sample data set in data/: it loads, the linter finds nothing in it,
+// every page fits the window on screen and takes as many lines on paper as
+// rows on screen, and the menu works over the real background.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "shell/DocumentSet.h"
 #include "shell/Shell.h"
 #include "tests/support/Screen.h"
+#include "tools/shellpack/Lint.h"
 
 namespace fs = std::filesystem;
 
@@ -60,60 +61,6 @@ std::string LoadFromData(const char* name)
     if (length <= 0 || data == nullptr)
         return "";
     return std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length));
-}
-
-// Digits that follow a code's two name characters.
-int DigitCount(const std::string& name)
-{
-    if (name == "FG" || name == "BG" || name == "TB")
-        return 1;
-    if (name == "GX" || name == "GY")
-        return 3;
-    return 0;
-}
-
-// The document's lines without their CR LF, the final Ctrl-Z left out.
-std::vector<std::string> SourceLines(const std::string& file)
-{
-    std::vector<std::string> lines;
-    std::string body = file.substr(0, file.size() - 1);
-    size_t start = 0;
-    while (start < body.size()) {
-        size_t end = body.find("\r\n", start);
-        if (end == std::string::npos)
-            end = body.size();
-        lines.push_back(body.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-// A line of nothing but codes takes no row on screen and no line on paper.
-bool CodesOnly(const std::string& line)
-{
-    if (line.empty() || line[0] != '^')
-        return false;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] != '^' || i + 3 > line.size())
-            return false;
-        i += 3 + DigitCount(line.substr(i + 1, 2));
-    }
-    return i == line.size();
-}
-
-// Rows each page takes: its lines that are not made only of codes.
-std::vector<int> RowsPerPage(const std::string& file)
-{
-    std::vector<int> rows{0};
-    for (const std::string& line : SourceLines(file)) {
-        if (line == "^EP")
-            rows.push_back(0);
-        else if (!CodesOnly(line))
-            rows.back()++;
-    }
-    rows.pop_back();  // nothing follows the last ^EP
-    return rows;
 }
 
 class SampleDataTest : public ::testing::Test {
@@ -179,6 +126,39 @@ protected:
         return CellChar(s, col, row) != image[i] || CellAttr(s, col, row) != image[i + 1];
     }
 
+    // The rows each page of file takes on screen, drawn over the marker
+    // background; checks that nothing falls outside the window and that
+    // the rows drawn are rows 3, 4, ... without a gap.
+    std::vector<int> ScreenRows(const std::string& file)
+    {
+        UseMarkerBackground();
+        PresenterInfo info = Prepare(file);
+        std::vector<int> rows;
+        for (int page = 0; page < info.numPages; page++) {
+            SCOPED_TRACE("page " + std::to_string(page + 1));
+            HeadlessReset();
+            ShowPage(info, page);
+            int count = 0;
+            for (int row = 1; row <= 24; row++) {
+                bool drawn = false;
+                for (int col = 1; col <= SCREEN_COLS; col++) {
+                    if (!Touched(col, row))
+                        continue;
+                    drawn = true;
+                    bool inWindow = col >= 5 && col <= 75 && row >= 3 && row <= 22;
+                    EXPECT_TRUE(inWindow) << "drawn outside the window at column " << col << ", row " << row
+                                          << ": " << RowText(row);
+                }
+                if (drawn) {
+                    EXPECT_EQ(row, 3 + count) << "a gap above row " << row;
+                    count++;
+                }
+            }
+            rows.push_back(count);
+        }
+        return rows;
+    }
+
     std::vector<char> text;
     std::vector<uint8_t> image;
 };
@@ -204,130 +184,68 @@ TEST_F(SampleDataTest, FilesLoadAsTheirSources)
     EXPECT_GE(packed, 1);
 }
 
-// What the layout of every page relies on, checked in the bytes.
-TEST_F(SampleDataTest, DocumentsKeepTheAuthoringRules)
+// The linter, which runs the shell's own loader, index and presenter,
+// finds no error and no warning in the set or in its sources.
+TEST_F(SampleDataTest, SetPassesTheLinter)
+{
+    std::vector<LintMessage> messages = CheckDirectory(DATA_DIR.string());
+    for (const DocumentSpec& doc : documents) {
+        std::vector<LintMessage> source = LintFile((SOURCE_DIR / doc.name).string(), RoleForName(doc.name));
+        messages.insert(messages.end(), source.begin(), source.end());
+    }
+    std::string all;
+    for (const LintMessage& m : messages)
+        all += FormatLintMessage(m) + "\n";
+    EXPECT_TRUE(messages.empty()) << all;
+    HeadlessReset();
+}
+
+// The house style of the sources, beyond what the shell cares about, and
+// the page counts the menu's descriptions promise.
+TEST_F(SampleDataTest, DocumentsKeepTheHouseStyle)
 {
     for (const DocumentSpec& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::string file = ReadBytes(SOURCE_DIR / doc.name);
         ASSERT_GE(file.size(), 3u);
-        EXPECT_EQ(file.substr(file.size() - 3), "\r\n\x1a")
-            << "the last line needs its CR LF, then one byte for the shell to drop";
-
+        EXPECT_EQ(file.substr(file.size() - 3), "\r\n\x1a") << "CR LF, then Ctrl-Z as the spare byte";
         std::string body = file.substr(0, file.size() - 1);
         for (size_t i = 0; i < body.size(); i++) {
             unsigned char c = static_cast<unsigned char>(body[i]);
             if (c == '\r')
                 EXPECT_TRUE(i + 1 < body.size() && body[i + 1] == '\n') << "lone CR at byte " << i;
-            else if (c == '\n')
-                EXPECT_TRUE(i > 0 && body[i - 1] == '\r') << "bare LF at byte " << i;
-            else
+            else if (c != '\n')
                 EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "control byte at " << i;
+            if (c == '\r' && i > 0)
+                EXPECT_NE(body[i - 1], ' ') << "trailing blank before byte " << i;
         }
-
-        std::vector<std::string> lines = SourceLines(file);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "^EP") << "the last page needs its ^EP too";
-        for (size_t n = 0; n < lines.size(); n++) {
-            const std::string& line = lines[n];
-            SCOPED_TRACE("line " + std::to_string(n + 1) + ": " + line);
-            EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing blank";
-            size_t ep = line.find("^EP");
-            EXPECT_TRUE(ep == std::string::npos || line == "^EP") << "^EP must stand alone on its line";
-            // Every '%' comes in pairs, which show as one.
-            size_t percents = 0;
-            for (char c : line)
-                percents += c == '%';
-            EXPECT_TRUE(line.find("%%") != std::string::npos || percents == 0);
-            EXPECT_EQ(percents % 2, 0u);
-
-            // Known codes only; and a run after a code opens with a blank
-            // drawn on the last character of the run before, so a code
-            // inside a line must follow a blank (or a ^TB/^GX that moves on).
-            char lastText = 0;
-            bool moved = false;
-            for (size_t i = 0; i < line.size();) {
-                if (line[i] != '^') {
-                    if (lastText && lastText != ' ' && !moved)
-                        ADD_FAILURE() << "the run at column " << i + 1 << " covers '" << lastText << "'";
-                    size_t end = line.find('^', i);
-                    if (end == std::string::npos)
-                        end = line.size();
-                    lastText = line[end - 1];
-                    moved = false;
-                    i = end;
-                    continue;
-                }
-                ASSERT_LE(i + 3, line.size()) << "code cut short";
-                std::string name = line.substr(i + 1, 2);
-                bool known = name == "CE" || name == "FG" || name == "BG" || name == "TB" || name == "GX" ||
-                             name == "GY" || name == "EP" || name == "XX";
-                EXPECT_TRUE(known) << "unknown code ^" << name;
-                int digits = DigitCount(name);
-                ASSERT_LE(i + 3 + digits, line.size()) << "code digits cut short";
-                std::string arg = line.substr(i + 3, digits);
-                EXPECT_EQ(arg.find_first_not_of("0123456789ABCDEF"), std::string::npos)
-                    << "^" << name << " needs upper-case hex digits";
-                if ((name == "TB" && arg != "0") || name == "GX")
-                    moved = true;
-                i += 3 + digits;
-            }
-        }
-
-        std::vector<int> rows = RowsPerPage(file);
-        EXPECT_GE(static_cast<int>(rows.size()), doc.minPages);
-        EXPECT_LE(static_cast<int>(rows.size()), doc.maxPages);
-        for (size_t p = 0; p < rows.size(); p++)
-            EXPECT_LE(rows[p], 20) << "page " << p + 1 << " has more rows than the window";
-
         PresenterInfo info = Prepare(file);
-        EXPECT_EQ(info.numPages, static_cast<int>(rows.size()));
+        EXPECT_GE(info.numPages, doc.minPages);
+        EXPECT_LE(info.numPages, doc.maxPages);
     }
 }
 
-// Every page drawn over a marker background: each line takes exactly one
-// row from row 3 down (a wrapped line would take two), and nothing is drawn
-// outside the window but the status line.
+// Every page drawn over a marker background: nothing is drawn outside the
+// window but the status line, and the rows drawn follow each other from
+// row 3 down.
 TEST_F(SampleDataTest, EveryPageFitsTheWindow)
 {
-    UseMarkerBackground();
     for (const DocumentSpec& doc : documents) {
-        std::string file = ReadBytes(SOURCE_DIR / doc.name);
-        std::vector<int> rows = RowsPerPage(file);
-        PresenterInfo info = Prepare(file);
-        for (int page = 0; page < info.numPages; page++) {
-            SCOPED_TRACE(std::string(doc.name) + " page " + std::to_string(page + 1));
-            HeadlessReset();
-            ShowPage(info, page);
-            bool rowTouched[SCREEN_ROWS + 1] = {};
-            for (int row = 1; row <= 24; row++) {
-                for (int col = 1; col <= SCREEN_COLS; col++) {
-                    if (!Touched(col, row))
-                        continue;
-                    rowTouched[row] = true;
-                    bool inWindow = col >= 5 && col <= 75 && row >= 3 && row <= 22;
-                    EXPECT_TRUE(inWindow) << "drawn outside the window at column " << col << ", row " << row
-                                          << ": " << RowText(row);
-                }
-            }
-            for (int row = 1; row <= 24; row++) {
-                bool expected = row >= 3 && row < 3 + rows[page];
-                EXPECT_EQ(rowTouched[row], expected)
-                    << "row " << row << (expected ? " is empty" : " is drawn") << "; the page has "
-                    << rows[page] << " lines";
-            }
-        }
+        SCOPED_TRACE(doc.name);
+        std::vector<int> rows = ScreenRows(ReadBytes(SOURCE_DIR / doc.name));
+        for (int count : rows)
+            EXPECT_GT(count, 0);
     }
 }
 
-// On paper each page prints one line per row it takes on screen, within
+// On paper each page prints one line for each row it takes on screen, within
 // positions 5 to 74, and the pages are closed by the separators.
 TEST_F(SampleDataTest, EveryPagePrintsWithinSeventyColumns)
 {
     for (const DocumentSpec& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::string file = ReadBytes(SOURCE_DIR / doc.name);
-        std::vector<int> rows = RowsPerPage(file);
+        std::vector<int> rows = ScreenRows(file);
         PresenterInfo info = Prepare(file);
         HeadlessPrinterReset();
         ASSERT_EQ(PrintDocument(info), 0);
