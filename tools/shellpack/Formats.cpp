@@ -91,7 +91,8 @@ std::string ScreensHtml(const std::vector<Cells>& screens, const std::vector<std
 {
     std::string css =
         "html,body{margin:0;padding:0;background:#000}\n"
-        ".screen{width:640px;height:400px;overflow:hidden;margin:0 0 16px 0}\n"
+        ".screen{display:block;width:640px;height:400px;overflow:hidden}\n"
+        ".screen+.screen{margin-top:16px}\n"
         ".screen div{height:16px;white-space:nowrap;overflow:hidden}\n"
         ".screen i{display:inline-block;width:8px;height:16px;overflow:hidden;vertical-align:top;"
         "font:normal 13px/16px 'DejaVu Sans Mono',monospace;text-align:center}\n"
