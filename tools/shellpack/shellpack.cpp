@@ -19,6 +19,17 @@ const char USAGE[] =
     "usage: shellpack pack IN OUT     compress IN into a CMP1 file (type 2)\n"
     "       shellpack unpack IN OUT   expand a plain, COMP or CMP1 file\n"
     "       shellpack info FILE       show the file's kind and lengths\n"
+    "       shellpack render [--role menu|document|order] [--page N | --all]\n"
+    "                        [--background FILE] [--format text|ansi|html|png]\n"
+    "                        [-o OUT] FILE\n"
+    "                                 draw pages as the shell shows them (the order\n"
+    "                                 form: as it prints); several pages with -o\n"
+    "                                 go to OUT-1, OUT-2, ...\n"
+    "       shellpack lint [--strict] [--role ROLE] FILE...\n"
+    "                                 report what the shell refuses (errors) or\n"
+    "                                 shows in a surprising way (warnings)\n"
+    "       shellpack check [--strict] DIR\n"
+    "                                 lint the six files of DIR, each in its role\n"
     "       shellpack --help          show this text\n";
 
 struct PackFailure {
