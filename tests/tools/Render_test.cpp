@@ -1,0 +1,222 @@
+// shellpack render shows what the shell shows: each page compared cell for
+// cell with the screen of the shell itself driven by keys from the menu,
+// the order form with the bytes of a real print job; and the writers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ConsoleModel.h"
+#include "platform/FarMemory.h"
+#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessPrinter.h"
+#include "present/Presenter.h"
+#include "shell/DocumentSet.h"
+#include "shell/Shell.h"
+#include "tests/support/TempDir.h"
+#include "tools/shellpack/Formats.h"
+#include "tools/shellpack/Render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path DATA_DIR = fs::path(STARVANE_SOURCE_DIR) / "data";
+
+// Runs the shell's menu loop from data/ with keys until it waits for one
+// more, and answers the screen (or the printer's output with printed set).
+class ShellRun {
+public:
+    explicit ShellRun(const std::vector<int>& keys)
+    {
+        old_ = fs::current_path();
+        fs::current_path(DATA_DIR);
+        HeadlessReset();
+        HeadlessPrinterReset();
+        tpRecursing = 0;
+        LoadDocumentSet(set_);
+        SetUpRecords(set_);
+        HeadlessPushKeys(keys);
+        try {
+            for (;;)
+                MenuPass(set_, {});
+        } catch (const KeysExhausted&) {
+        }
+        const ConsoleState& s = ConsoleSnapshot();
+        screen.assign(s.cells, s.cells + SCREEN_BYTES);
+        printed = HeadlessPrinterOutput();
+    }
+    ~ShellRun()
+    {
+        for (LoadedFile& f : set_.files)
+            FarFree(f.data);
+        backgroundImage = nullptr;
+        backgroundLength = 0;
+        fs::current_path(old_);
+    }
+
+    Cells screen;
+    std::string printed;
+
+private:
+    DocumentSet set_{};
+    fs::path old_;
+};
+
+RenderRequest Request(Role role, int page)
+{
+    RenderRequest r;
+    r.role = role;
+    r.page = page;
+    r.background = (DATA_DIR / "BKGND.SHL").string();
+    return r;
+}
+
+std::string Data(const char* name)
+{
+    return (DATA_DIR / name).string();
+}
+
+TEST(RenderTest, DocumentPagesAreTheShellsScreens)
+{
+    const struct {
+        const char* file;
+        int choice;
+        int page;
+    } pages[] = {{"QUICK.SHL", '1', 1}, {"INSTRUCT.SHL", '2', 1}, {"INSTRUCT.SHL", '2', 4}, {"PRODUCTS.SHL", '3', 3}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(std::string(p.file) + " page " + std::to_string(p.page));
+        std::vector<int> keys{p.choice};
+        for (int i = 1; i < p.page; i++)
+            keys.push_back(ExtendedKey(SCAN_PGDN));
+        Cells shell = ShellRun(keys).screen;
+        Rendering r = RenderFile(Data(p.file), Request(Role::Document, p.page));
+        ASSERT_EQ(r.pages.size(), 1u);
+        EXPECT_EQ(r.pages[0].number, p.page);
+        EXPECT_TRUE(r.pages[0].cells == shell) << "render:\n"
+                                               << ScreenText(r.pages[0].cells) << "shell:\n"
+                                               << ScreenText(shell);
+    }
+}
+
+TEST(RenderTest, MenuIsTheShellsMenu)
+{
+    Cells shell = ShellRun({}).screen;
+    Rendering r = RenderFile(Data("MENU.SHL"), Request(Role::Menu, 1));
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pageCount, 1);
+    EXPECT_TRUE(r.pages[0].cells == shell) << ScreenText(r.pages[0].cells);
+}
+
+TEST(RenderTest, OrderFormIsThePrintedJob)
+{
+    std::string job = ShellRun({'4', '2', KB_ENTER}).printed;
+    ASSERT_FALSE(job.empty());
+    Rendering r = RenderFile(Data("ORDER.SHL"), Request(Role::Order, 0));
+    ASSERT_GE(r.pageCount, 2);
+    std::string joined = r.printedBanner;
+    for (const RenderedPage& page : r.pages)
+        joined += page.printed;
+    EXPECT_EQ(joined, job);
+    EXPECT_EQ(r.pages.back().printed.substr(r.pages.back().printed.size() - 73),
+              std::string(69, '=') + "\r\n\r\n");
+}
+
+TEST(RenderTest, AllPagesAndTheirLimits)
+{
+    Rendering all = RenderFile(Data("INSTRUCT.SHL"), Request(Role::Document, 0));
+    ASSERT_EQ(all.pageCount, 5);
+    ASSERT_EQ(all.pages.size(), 5u);
+    Rendering third = RenderFile(Data("INSTRUCT.SHL"), Request(Role::Document, 3));
+    EXPECT_TRUE(third.pages[0].cells == all.pages[2].cells);
+
+    try {
+        RenderFile(Data("INSTRUCT.SHL"), Request(Role::Document, 6));
+        ADD_FAILURE() << "page 6 of 5 rendered";
+    } catch (const RenderFailure& f) {
+        EXPECT_NE(f.message.find("has 5 pages, no page 6"), std::string::npos) << f.message;
+    }
+
+    // ^XX on page 1: the shell goes back to the menu, page 2 is never shown.
+    TempDir dir;
+    dir.Write("X.SHL", "One\r\n^XX\r\n^EP\r\nTwo\r\n^EP\r\n\x1a");
+    RenderRequest request = Request(Role::Document, 0);
+    request.background.clear();
+    EXPECT_EQ(RenderFile("X.SHL", request).pages.size(), 1u);
+    request.page = 2;
+    EXPECT_THROW(RenderFile("X.SHL", request), RenderFailure);
+
+    dir.Write("BAD.SHL", "CMP1\x03");
+    EXPECT_THROW(RenderFile("BAD.SHL", request), RenderFailure);
+    EXPECT_THROW(RenderFile("NONE.SHL", request), RenderFailure);
+}
+
+TEST(RenderTest, TextAndHtmlWriters)
+{
+    Cells cells(SCREEN_BYTES);
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+    const uint8_t text[] = {'A', 0xC9, 0xCD, '<', ' ', ' '};
+    for (size_t i = 0; i < sizeof text; i++) {
+        cells[i * 2] = text[i];
+        cells[i * 2 + 1] = 0x9E;  // blinking yellow on blue
+    }
+    std::string t = ScreenText(cells);
+    EXPECT_EQ(t.substr(0, t.find('\n')), "A\u2554\u2550<");
+    EXPECT_EQ(t.size(), std::string("A\u2554\u2550<").size() + 25);
+
+    std::string html = ScreensHtml({cells}, {"page 1 of 1"}, "T<");
+    EXPECT_NE(html.find("<title>T&lt;</title>"), std::string::npos);
+    EXPECT_NE(html.find("<i class=\"f14 b1 k\">&lt;</i>"), std::string::npos);
+    EXPECT_NE(html.find(".f14{color:#ffff55}"), std::string::npos);
+    EXPECT_NE(html.find(".b1{background:#0000aa}"), std::string::npos);
+    EXPECT_NE(ScreenAnsi(cells).find("\x1b[0;93;44;5mA"), std::string::npos);
+
+    EXPECT_EQ(PrintedText("a\xc4\r\n"), "a\u2500\n");
+}
+
+TEST(RenderTest, PngHoldsTheGlyphsInTheVgaPalette)
+{
+    VgaFont font{};
+    // A made-up font: 'A' a box outline, everything else empty.
+    for (int y = 0; y < 16; y++)
+        font.glyphs['A'][y] = y == 0 || y == 15 ? 0xFF : 0x81;
+    Cells cells(SCREEN_BYTES);
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x1F;
+    }
+    cells[(SCREEN_COLS * 24 + 79) * 2] = 'A';  // the last cell
+    cells[(SCREEN_COLS * 24 + 79) * 2 + 1] = 0x4E;
+    TempDir dir;
+    std::FILE* f = std::fopen("out.png", "wb");
+    ASSERT_NE(f, nullptr);
+    std::string error;
+    ASSERT_TRUE(WritePng(f, ScreenPixels(cells, font), error)) << error;
+    std::fclose(f);
+    RgbImage image;
+    ASSERT_TRUE(ReadPng("out.png", image, error)) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(image.At(0, 0), 0x0000AAu);
+    EXPECT_EQ(image.At(632, 384), 0xFFFF55u);  // ink: yellow
+    EXPECT_EQ(image.At(635, 390), 0xAA0000u);  // inside the box: red
+    EXPECT_EQ(image.At(639, 399), 0xFFFF55u);
+    EXPECT_EQ(image.At(631, 399), 0x0000AAu);
+
+    // The font file: PSF1 read through zlib, a clear error otherwise.
+    dir.Write("font.psf", std::string("\x36\x04\x00\x10", 4) + std::string(256 * 16, '\x18'));
+    VgaFont read;
+    ASSERT_TRUE(LoadVgaFont("font.psf", read, error)) << error;
+    EXPECT_EQ(read.glyphs[200][7], 0x18);
+    dir.Write("short.psf", std::string("\x36\x04\x00\x10", 4) + std::string(100, '\0'));
+    EXPECT_FALSE(LoadVgaFont("short.psf", read, error));
+    EXPECT_FALSE(LoadVgaFont("missing.psf.gz", read, error));
+    EXPECT_NE(error.find("console-data"), std::string::npos) << error;
+}
+
+}  // namespace
