@@ -36,11 +36,5 @@ struct ShellFile {
 // regard to letter case, as the shell finds it).  Never ends the program.
 ShellFile LoadLikeShell(const std::string& path);
 
-// The shell ended (a fatal error) while a tool ran its code: the message
-// it would have shown.
-struct ShellStopped {
-    std::string message;
-};
-
 // The size of a background image: 7-byte header, 80x25 cells of 2 bytes.
 constexpr size_t BACKGROUND_BYTES = 7 + 80 * 25 * 2;
