@@ -212,12 +212,12 @@ TEST_F(SampleDataTest, DocumentsKeepTheHouseStyle)
         std::string body = file.substr(0, file.size() - 1);
         for (size_t i = 0; i < body.size(); i++) {
             unsigned char c = static_cast<unsigned char>(body[i]);
-            if (c == '\r')
+            if (c == '\r') {
                 EXPECT_TRUE(i + 1 < body.size() && body[i + 1] == '\n') << "lone CR at byte " << i;
-            else if (c != '\n')
+                EXPECT_TRUE(i == 0 || body[i - 1] != ' ') << "trailing blank before byte " << i;
+            } else if (c != '\n') {
                 EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "control byte at " << i;
-            if (c == '\r' && i > 0)
-                EXPECT_NE(body[i - 1], ' ') << "trailing blank before byte " << i;
+            }
         }
         PresenterInfo info = Prepare(file);
         EXPECT_GE(info.numPages, doc.minPages);

@@ -136,12 +136,14 @@ TEST_P(LintRuleTest, FindsItsFixture)
         }
     }
     EXPECT_TRUE(found) << "no message with \"" << c.words << "\" in\n" << all;
-    if (c.alone)
+    if (c.alone) {
         EXPECT_EQ(messages.size(), 1u) << all;
+    }
     int status = LintExitStatus(messages, true);
     EXPECT_EQ(status, c.severity == Severity::Error ? 2 : 1);
-    if (c.severity == Severity::Warning)
+    if (c.severity == Severity::Warning) {
         EXPECT_EQ(LintExitStatus(messages, false), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, LintRuleTest, ::testing::ValuesIn(cases),
