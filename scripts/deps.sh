@@ -8,6 +8,7 @@ packages=(
     libcups2-dev cups-daemon cups-client
     tmux
     xterm xvfb xauth
+    libpng-dev zlib1g-dev console-data chromium
 )
 
 missing=()
