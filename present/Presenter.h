@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "present/Markup.h"
+
 constexpr int TP_MAXPAGES = 40;
 
 // Page-end dialogue modes.
@@ -47,25 +49,6 @@ extern LayoutObserver* layoutObserver;
 // The loaded background image (7-byte header, then 80x25 cells) and its length.
 extern const uint8_t* backgroundImage;
 extern size_t backgroundLength;
-
-// Reads count characters as hexadecimal digits, the first most significant;
-// a byte that is not a digit counts 0 but keeps its place.
-uint16_t ParseHexDigits(const char* text, int count);
-
-// Number of argument digits that always follow the code name "ab":
-// 1 after FG, BG and TB, 3 after GX and GY, none after any other name.
-int CodeDigitCount(char a, char b);
-
-// Bytes taken by the code whose caret is at caret (caret, two name bytes,
-// argument digits), or 0 when the text's NUL comes before the code's end.
-// Nothing at or past the NUL is read.
-int CodeLength(const char* caret);
-
-// The characters a centred line shows, counted from text up to the next LF
-// or NUL: a caret and its two name bytes count nothing, nor do the digit
-// of FG/BG and the three digits of GX/GY; every other byte counts one (the
-// digit of TB included).  Never reads past the NUL.
-int CountVisible(const char* text);
 
 // Builds the page table of the NUL-terminated text at pages[0] and turns
 // every CR LF into blank LF.  A fortieth ^EP is fatal.

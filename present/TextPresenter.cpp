@@ -5,6 +5,7 @@
 
 #include "platform/Console.h"
 #include "platform/Keys.h"
+#include "present/Markup.h"
 #include "present/Presenter.h"
 #include "platform/ShellQuit.h"
 
@@ -13,8 +14,8 @@ LayoutObserver* layoutObserver;
 
 namespace {
 
-// A blank, up to 149 characters of a run, and the end mark.
-constexpr int LINE_BUFFER_SIZE = 150;
+// A blank, the longest run, and the end mark.
+constexpr int LINE_BUFFER_SIZE = 1 + MARKUP_RUN_MAX;
 
 constexpr int STATUS_ROW = 25;
 constexpr int PAGE_NUMBER_COL = 35;
@@ -192,52 +193,41 @@ bool PageEnd(Layout& s, int16_t& result)
     }
 }
 
-// One code at the read position, which CodeLength has found complete.
-bool DoCode(Layout& s, int16_t& result)
+// One code, read whole from the read position.
+bool DoCode(Layout& s, const MarkupCode& code, int16_t& result)
 {
-    const char* caret = s.pos;
     if (layoutObserver)
-        layoutObserver->Code(caret);
-    if (caret > s.text && caret[-1] == '\n')
+        layoutObserver->Code(s.pos);
+    if (CodeOpensLine(s.text, s.pos))
         s.lineStart = true;
-    char a = caret[1];
-    char b = caret[2];
-    s.pos = caret + 3;
+    s.pos = code.next;
 
-    if (a == 'T' && b == 'B') {
-        s.col = static_cast<int16_t>(s.col + ParseHexDigits(s.pos, 1));
-        s.pos += 1;
-    } else if (a == 'C' && b == 'E') {
+    if (code.Is("TB")) {
+        s.col = static_cast<int16_t>(s.col + ParseHexDigits(code.args, 1));
+    } else if (code.Is("CE")) {
         int width = s.info.winRight - s.info.winLeft + 1;
         // C++ division truncates toward zero, as the layout expects.
-        s.col = static_cast<int16_t>((width - CountVisible(s.pos)) / 2);
+        s.col = static_cast<int16_t>((width - CountVisible(code.next)) / 2);
         s.centring = true;
-    } else if (a == 'B' && b == 'G') {
-        s.bg = static_cast<int16_t>(ParseHexDigits(s.pos, 1));
-        s.pos += 1;
+    } else if (code.Is("BG")) {
+        s.bg = static_cast<int16_t>(ParseHexDigits(code.args, 1));
         SetBackground(s.bg);
-    } else if (a == 'F' && b == 'G') {
-        s.fg = static_cast<int16_t>(ParseHexDigits(s.pos, 1));
-        s.pos += 1;
+    } else if (code.Is("FG")) {
+        s.fg = static_cast<int16_t>(ParseHexDigits(code.args, 1));
         SetForeground(s.fg);
-    } else if (a == 'E' && b == 'P') {
+    } else if (code.Is("EP")) {
         if (PageEnd(s, result))
             return true;
-    } else if (a == 'G' && b == 'X') {
-        s.col = static_cast<int16_t>(ParseHexDigits(s.pos, 3));
-        s.pos += 3;
-    } else if (a == 'G' && b == 'Y') {
-        s.row = static_cast<int16_t>(ParseHexDigits(s.pos, 3));
-        s.pos += 3;
-    } else if (a == 'X' && b == 'X') {
+    } else if (code.Is("GX")) {
+        s.col = static_cast<int16_t>(ParseHexDigits(code.args, 3));
+    } else if (code.Is("GY")) {
+        s.row = static_cast<int16_t>(ParseHexDigits(code.args, 3));
+    } else if (code.Is("XX")) {
         s.running = false;
     }
     // Any other name: the three bytes are passed and nothing else happens.
 
-    // A line made only of codes takes no row when it ends in blank LF (the
-    // CR LF of a document file).
-    if (s.lineStart && s.pos[0] == ' ' && s.pos[1] == '\n')
-        s.pos += 2;
+    s.pos = SkipCodeLineEnd(s.pos, s.lineStart);
     return false;
 }
 
@@ -245,33 +235,10 @@ bool DoCode(Layout& s, int16_t& result)
 // the window's right edge.
 void LayOutRun(Layout& s)
 {
-    const int winRight = s.info.winRight;
     s.lineStart = false;
+    MarkupRun run = ScanRun(s.pos, s.col, s.info.winLeft, s.info.winRight);
 
-    int c = s.col;
-    const char* q = s.pos;
-    while (c + 1 <= winRight && *q != '\0' && *q != '\n' && *q != '^') {
-        q++;
-        c++;
-    }
-    s.lineEnd = *q == '\n';
-
-    if (c + 1 > winRight) {
-        // Break at the last blank of the run; a word with none before it
-        // is cut at the edge.
-        const char* edgeQ = q;
-        int edgeC = c;
-        while (q != s.pos && *q != ' ' && *q != '\n') {
-            q--;
-            c--;
-        }
-        if (q == s.pos) {
-            q = edgeQ;
-            c = edgeC;
-        }
-    }
-
-    size_t n = static_cast<size_t>(q - s.pos);
+    size_t n = static_cast<size_t>(run.end - s.pos);
     if (tpRecursing)
         s.row = STATUS_ROW;
     // FAITHFUL: the run's opening blank stands on the cell of the previous
@@ -280,7 +247,7 @@ void LayOutRun(Layout& s)
     if (layoutObserver)
         layoutObserver->Run(s.pos, n, col, s.row);
 
-    if (n + 1 > LINE_BUFFER_SIZE)
+    if (n > MARKUP_RUN_MAX)
         ShellQuit("SHELL ERROR : Print buffer string too long!");
     char line[LINE_BUFFER_SIZE + 1];
     line[0] = ' ';
@@ -301,14 +268,11 @@ void LayOutRun(Layout& s)
         }
     }
 
-    char endByte = *q;
-    s.pos = q;
-    s.col = static_cast<int16_t>(c);
-    if (s.lineEnd)
+    s.pos = run.next;
+    s.col = static_cast<int16_t>(run.column);
+    if (run.lineEnd)
         s.centring = false;
-    if (*s.pos == ' ' || *s.pos == '\n')
-        s.pos++;
-    if (endByte != '^') {
+    if (run.newLine) {
         // FAITHFUL: while centring stays on this is an offset, so a centred
         // line broken at the edge goes on from winLeft + winLeft.
         s.col = s.info.winLeft;
@@ -343,10 +307,11 @@ int16_t TextPresenter(const PresenterInfo& info, int mode)
         if (*s.pos == '\0')
             break;
         if (*s.pos == '^') {
-            if (CodeLength(s.pos) == 0)
+            MarkupCode code;
+            if (!ReadCode(s.pos, code))
                 break;
             int16_t result = 0;
-            if (DoCode(s, result))
+            if (DoCode(s, code, result))
                 return result;
         } else {
             LayOutRun(s);

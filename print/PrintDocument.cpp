@@ -8,6 +8,7 @@
 #include "platform/Keys.h"
 #include "platform/Printer.h"
 #include "platform/ShellQuit.h"
+#include "present/Markup.h"
 
 namespace {
 
@@ -81,49 +82,6 @@ void PlaceRun(LineBuffer& line, int start, const char* run, int length)
     line.pending = true;
 }
 
-bool CodeIs(const char* letters, const char* name)
-{
-    return letters[0] == name[0] && letters[1] == name[1];
-}
-
-// Steps past count argument characters; false when the text ends among them.
-bool SkipArgument(const char*& p, int count)
-{
-    for (int i = 0; i < count; i++) {
-        if (p[i] == '\0')
-            return false;
-    }
-    p += count;
-    return true;
-}
-
-// The characters ^CE centres: up to the line end, codes and the digits of
-// colour and position codes not counted, everything else counted, blanks
-// and the digit of ^TB included.
-int CountCentred(const char* p)
-{
-    int count = 0;
-    while (*p && *p != '\n') {
-        if (*p != '^') {
-            count++;
-            p++;
-            continue;
-        }
-        if (p[1] == '\0' || p[2] == '\0')
-            break;
-        const char* letters = p + 1;
-        p += 3;
-        int skip = 0;
-        if (CodeIs(letters, "FG") || CodeIs(letters, "BG"))
-            skip = 1;
-        else if (CodeIs(letters, "GX") || CodeIs(letters, "GY"))
-            skip = 3;
-        for (; skip > 0 && *p; skip--)
-            p++;
-    }
-    return count;
-}
-
 }  // namespace
 
 int PrintDocument(const PresenterInfo& info)
@@ -151,36 +109,21 @@ int PrintDocument(const PresenterInfo& info)
         }
 
         if (*p == '^') {
-            if (p != textStart && p[-1] == '\n')
-                lineStart = true;
+            MarkupCode code;
             // A code cut short by the end of the text ends the text there.
-            if (p[1] == '\0' || p[2] == '\0') {
+            if (!ReadCode(p, code)) {
                 WritePending(line);
                 return 0;
             }
-            const char* letters = p + 1;
-            p += 3;
-            if (CodeIs(letters, "TB")) {
-                if (*p == '\0') {
-                    WritePending(line);
-                    return 0;
-                }
-                column = static_cast<int16_t>(column + ParseHexDigits(p, 1));
-                p++;
-            } else if (CodeIs(letters, "CE")) {
-                column = static_cast<int16_t>((right - left + 1 - CountCentred(p)) / 2);
+            if (CodeOpensLine(textStart, p))
+                lineStart = true;
+            p = code.next;
+            if (code.Is("TB")) {
+                column = static_cast<int16_t>(column + ParseHexDigits(code.args, 1));
+            } else if (code.Is("CE")) {
+                column = static_cast<int16_t>((right - left + 1 - CountVisible(code.next)) / 2);
                 centring = true;
-            } else if (CodeIs(letters, "FG") || CodeIs(letters, "BG")) {
-                if (!SkipArgument(p, 1)) {
-                    WritePending(line);
-                    return 0;
-                }
-            } else if (CodeIs(letters, "GX") || CodeIs(letters, "GY")) {
-                if (!SkipArgument(p, 3)) {
-                    WritePending(line);
-                    return 0;
-                }
-            } else if (CodeIs(letters, "EP")) {
+            } else if (code.Is("EP")) {
                 WritePending(line);
                 // DEVIATION: an ^EP on or past the last indexed page ends
                 // the document, so no page entry is read that was not set.
@@ -192,58 +135,33 @@ int PrintDocument(const PresenterInfo& info)
                 column = static_cast<int16_t>(left);
                 page++;
                 p = info.pages[page];
-            } else if (CodeIs(letters, "XX")) {
+            } else if (code.Is("XX")) {
                 WritePending(line);
                 return 0;
             }
-            // A line of nothing but codes prints nothing.
-            if (lineStart && p[0] == ' ' && p[1] == '\n')
-                p += 2;
+            // Colours and positions have no meaning on paper: their digits
+            // are passed over like any other code's.
+            p = SkipCodeLineEnd(p, lineStart);
             continue;
         }
 
         // A run of text: as much as fits from the current column up to the
-        // right edge, stopping at a line feed, a code or the end.
+        // right edge, stopping at a line feed, a code or the end; a run that
+        // reaches the edge or a line feed completes the line.
         lineStart = false;
-        int scan = column;
-        const char* stop = p;
-        while (scan + 1 <= right && *stop && *stop != '\n' && *stop != '^') {
-            stop++;
-            scan++;
-        }
-        bool complete = false;
-        bool endsAtLineFeed = false;
-        if (*stop == '\n') {
-            complete = true;
-            endsAtLineFeed = true;
-        } else if (scan + 1 > right) {
-            // Break at the last blank within the room or just after it; a
-            // word longer than the room is cut at the edge.
-            complete = true;
-            const char* back = stop;
-            int backScan = scan;
-            while (back > p && *back != ' ' && *back != '\n') {
-                back--;
-                backScan--;
-            }
-            if (back > p) {
-                stop = back;
-                scan = backScan;
-            }
-        }
-        int length = static_cast<int>(stop - p);
-        if (length >= PD_BUFFER_SIZE)
+        MarkupRun run = ScanRun(p, column, left, right);
+        int length = static_cast<int>(run.end - p);
+        if (length > MARKUP_RUN_MAX)
             ShellQuit("SHELL ERROR : Print buffer string too long!");
         PlaceRun(line, centring ? column + left : column, p, length);
-        if (complete)
+        if (run.lineEnd || run.broken)
             WriteLine(line);
 
-        column = static_cast<int16_t>(scan);
-        if (endsAtLineFeed)
+        column = static_cast<int16_t>(run.column);
+        if (run.lineEnd)
             centring = false;
-        char stopChar = *stop;
-        p = (stopChar == ' ' || stopChar == '\n') ? stop + 1 : stop;
-        if (stopChar != '^')
+        p = run.next;
+        if (run.newLine)
             column = static_cast<int16_t>(left);
     }
 }

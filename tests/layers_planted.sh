@@ -11,7 +11,7 @@ plants=(
     'load/BLoad.cpp|#include "present/Presenter.h"'
     'print/PrintMenu.cpp|#include "shell/DocumentSet.h"'
     'platform/Exec.cpp|#include "load/BLoad.h"'
-    'present/ShellText.cpp|#include <unistd.h>'
+    'present/Markup.cpp|#include <unistd.h>'
     'shell/Shell.cpp|#include "platform/term/Anything.h"'
 )
 for plant in "${plants[@]}"; do

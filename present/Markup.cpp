@@ -1,5 +1,5 @@
-// Pieces of the shell text markup shared by the screen and printer readers.
-#include "present/Presenter.h"
+// The shell text markup reader shared by the screen and the printer.
+#include "present/Markup.h"
 
 uint16_t ParseHexDigits(const char* text, int count)
 {
@@ -72,4 +72,65 @@ int CountVisible(const char* text)
             p++;
     }
     return count;
+}
+
+bool ReadCode(const char* caret, MarkupCode& code)
+{
+    int length = CodeLength(caret);
+    if (length == 0)
+        return false;
+    code = MarkupCode{caret[1], caret[2], caret + 3, caret + length};
+    return true;
+}
+
+bool CodeOpensLine(const char* text, const char* caret)
+{
+    return caret > text && caret[-1] == '\n';
+}
+
+const char* SkipCodeLineEnd(const char* next, bool lineOfCodes)
+{
+    if (lineOfCodes && next[0] == ' ' && next[1] == '\n')
+        return next + 2;
+    return next;
+}
+
+MarkupRun ScanRun(const char* pos, int column, int left, int right)
+{
+    const char* q = pos;
+    int c = column;
+    while (c + 1 <= right && *q != '\0' && *q != '\n' && *q != '^') {
+        q++;
+        c++;
+    }
+    MarkupRun run{q, c, *q == '\n', false, q, false};
+
+    if (c + 1 > right && !run.lineEnd) {
+        // Break at the last blank of the run, or at a blank just past the
+        // edge; a word with none before it is cut at the edge.
+        run.broken = true;
+        const char* back = q;
+        int backC = c;
+        while (back != pos && *back != ' ') {
+            back--;
+            backC--;
+        }
+        if (back != pos) {
+            run.end = back;
+            run.column = backC;
+        }
+        // DEVIATION: in a window too narrow for one character even on a
+        // fresh line the run takes one character anyway, so the text moves
+        // on; such a window used to redo the same empty run for ever.
+        char first = *pos;
+        if (run.end == pos && column <= left && first != '\0' && first != ' ' && first != '^') {
+            run.end = pos + 1;
+            run.column = column + 1;
+        }
+    }
+
+    char stop = *run.end;
+    run.next = stop == ' ' || stop == '\n' ? run.end + 1 : run.end;
+    run.newLine = stop != '^';
+    return run;
 }
