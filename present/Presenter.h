@@ -63,3 +63,6 @@ void ShowBackground();
 
 // Discards every key that waits.
 void FlushKeyboard();
+
+// Headless runs: no nested call under way and no background image.
+void ResetPresenterState();

@@ -22,3 +22,10 @@ void ShowBackground()
     size_t count = std::min(backgroundLength - IMAGE_HEADER, SCREEN_BYTES);
     CopyToVideo(backgroundImage + IMAGE_HEADER, count);
 }
+
+void ResetPresenterState()
+{
+    tpRecursing = 0;
+    backgroundImage = nullptr;
+    backgroundLength = 0;
+}

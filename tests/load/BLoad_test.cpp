@@ -11,6 +11,7 @@
 #include "platform/FarMemory.h"
 #include "platform/headless/Headless.h"
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/HeadlessState.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -19,13 +20,12 @@ class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HeadlessReset();
-        FarSetBudget(-1);
+        ResetHeadlessState();
     }
     void TearDown() override
     {
         FarFree(buffer);
-        FarSetBudget(-1);
+        ResetHeadlessState();
     }
 
     // BLoad that turns a fatal end into the message, and the status into *status.
@@ -129,12 +129,11 @@ TEST_F(LoadTest, FatalEnds)
     for (const Case& c : cases) {
         HeadlessReset();
         dir.Write("F.SHL", c.file);
-        FarSetBudget(c.budget);
+        ScopedFarBudget budget(c.budget);
         int status = 0;
         Load("F.SHL", &status);
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(HeadlessStdout(), c.message) << c.what;
-        FarSetBudget(-1);
     }
 }
 
@@ -154,7 +153,7 @@ TEST_F(LoadTest, CompressedFileOnBothPaths)
                           {"file path, no room at all", 50000},
                           {"no limit", -1}};
     for (const Case& c : cases) {
-        FarSetBudget(c.budget);
+        ScopedFarBudget budget(c.budget);
         int32_t n = Load("INSTRUCT.SHL");
         ASSERT_EQ(n, 50000) << c.what;
         EXPECT_EQ(Loaded(n), data) << c.what;
@@ -181,7 +180,7 @@ TEST_F(LoadTest, MemoryPathNeedsAtLeastTwiceTheFile)
     const Case cases[] = {{twice - 1, true}, {twice, false}, {twice + 1, false}};
     for (const Case& c : cases) {
         HeadlessReset();
-        FarSetBudget(c.budget);
+        ScopedFarBudget budget(c.budget);
         int status = 0;
         int32_t n = Load("F.SHL", &status);
         if (c.loads) {
@@ -202,7 +201,7 @@ TEST_F(LoadTest, CompressedLengthIsKeptWithinTheFile)
     Bytes stream = LzhEncode(data.data(), data.size());
     dir.Write("F.SHL", CompressedFile("CMP1", 2, 3000, 0xFFFFFF, stream));
     for (int64_t budget : {int64_t(-1), int64_t(3000)}) {
-        FarSetBudget(budget);
+        ScopedFarBudget scoped(budget);
         int32_t n = Load("F.SHL");
         ASSERT_EQ(n, 3000);
         EXPECT_EQ(Loaded(n), data);
@@ -212,7 +211,7 @@ TEST_F(LoadTest, CompressedLengthIsKeptWithinTheFile)
     Bytes zeroBits = Expand({}, 5);
     dir.Write("F.SHL", std::string("CMP1\x02\x00\x05", 7));
     for (int64_t budget : {int64_t(-1), int64_t(5)}) {
-        FarSetBudget(budget);
+        ScopedFarBudget scoped(budget);
         ASSERT_EQ(Load("F.SHL"), 5);
         EXPECT_EQ(Loaded(5), zeroBits);
     }
@@ -270,20 +269,21 @@ TEST_F(LoadTest, DirectoriesAreNotFiles)
 
 TEST(FarMemory, BudgetCountsTakenBlocks)
 {
-    FarSetBudget(1000);
-    EXPECT_EQ(FarCoreLeft(), 1000u);
-    uint8_t* a = FarAlloc(600);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(FarCoreLeft(), 400u);
-    EXPECT_EQ(FarAlloc(401), nullptr);
-    EXPECT_EQ(FarAlloc(0), nullptr);
-    uint8_t* b = FarAlloc(400);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(FarCoreLeft(), 0u);
-    FarFree(a);
-    EXPECT_EQ(FarCoreLeft(), 600u);
-    FarFree(b);
-    FarSetBudget(-1);
+    {
+        ScopedFarBudget budget(1000);
+        EXPECT_EQ(FarCoreLeft(), 1000u);
+        uint8_t* a = FarAlloc(600);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(FarCoreLeft(), 400u);
+        EXPECT_EQ(FarAlloc(401), nullptr);
+        EXPECT_EQ(FarAlloc(0), nullptr);
+        uint8_t* b = FarAlloc(400);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(FarCoreLeft(), 0u);
+        FarFree(a);
+        EXPECT_EQ(FarCoreLeft(), 600u);
+        FarFree(b);
+    }
     EXPECT_GT(FarCoreLeft(), 1000000u);
 }
 
@@ -293,7 +293,7 @@ TEST(FarMemory, BlocksKeptFromBeforeABudgetDoNotCount)
     // budget set afterwards still offers its whole amount.
     uint8_t* kept = FarAlloc(5000);
     ASSERT_NE(kept, nullptr);
-    FarSetBudget(1000);
+    ScopedFarBudget budget(1000);
     EXPECT_EQ(FarCoreLeft(), 1000u);
     uint8_t* a = FarAlloc(1000);
     EXPECT_NE(a, nullptr);
@@ -303,7 +303,6 @@ TEST(FarMemory, BlocksKeptFromBeforeABudgetDoNotCount)
     EXPECT_EQ(FarCoreLeft(), 0u);
     FarFree(a);
     EXPECT_EQ(FarCoreLeft(), 1000u);
-    FarSetBudget(-1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ConsoleModel.h"
 #include "platform/headless/Headless.h"
 #include "present/Presenter.h"
+#include "tests/support/HeadlessState.h"
 #include "tests/support/Screen.h"
 
 constexpr uint8_t TEST_BG_CHAR = '.';
@@ -48,8 +49,7 @@ class PresentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HeadlessReset();
-        tpRecursing = 0;
+        ResetHeadlessState();
         image.assign(7 + SCREEN_BYTES, 0);
         for (size_t i = 7; i < image.size(); i += 2) {
             image[i] = TEST_BG_CHAR;
@@ -60,12 +60,7 @@ protected:
         ShowBackground();
     }
 
-    void TearDown() override
-    {
-        tpRecursing = 0;
-        backgroundImage = nullptr;
-        backgroundLength = 0;
-    }
+    void TearDown() override { ResetHeadlessState(); }
 
     // Shows text (indexed first, as the shell does for documents) with the
     // keys; answers the result, or WAITING_FOR_KEY when the keys ran out.

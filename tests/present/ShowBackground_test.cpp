@@ -27,8 +27,7 @@ TEST_F(ShowBackgroundTest, CopiesOnlyTheCellsTheImageHolds)
         std::unique_ptr<uint8_t[]> loaded(new uint8_t[c.length ? c.length : 1]);
         for (size_t i = 0; i < c.length; i++)
             loaded[i] = (i < 7) ? 0xEE : ((i - 7) % 2 == 0 ? 'X' : 0x21);
-        backgroundImage = loaded.get();
-        backgroundLength = c.length;
+        ScopedBackground background(loaded.get(), c.length);
         ShowBackground();
 
         const ConsoleState& s = ConsoleSnapshot();
@@ -51,14 +50,12 @@ TEST_F(ShowBackgroundTest, CopiesOnlyTheCellsTheImageHolds)
         EXPECT_EQ(CursorCol(), 40);
         EXPECT_EQ(CursorRow(), 12);
         EXPECT_EQ(CurrentAttr(), 0x2C);
-        backgroundImage = nullptr;
     }
 }
 
 TEST_F(ShowBackgroundTest, NoImageLeavesTheScreen)
 {
-    backgroundImage = nullptr;
-    backgroundLength = 4007;
+    ScopedBackground background(nullptr, 4007);
     ShowBackground();
     EXPECT_TRUE(Untouched(1, 1, 80));
 }

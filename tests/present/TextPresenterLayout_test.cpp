@@ -184,15 +184,16 @@ TEST_F(LayoutTest, RunsOf150CharactersAreFatal)
 
 TEST_F(LayoutTest, EpWhileDrawingAStatusLineIsFatal)
 {
-    tpRecursing = 1;
+    ScopedRecursing recursing;
     EXPECT_EQ(FatalMessage("x^EP", TP_MENU), "SHELL ERROR : Can't use ^EP when recursing!");
 }
 
 TEST_F(LayoutTest, DuringAStatusLineEveryRunLandsOnRow25)
 {
-    tpRecursing = 1;
-    ASSERT_EQ(Present("a\n^GY003b\nc^XX", TP_MENU), 0);
-    tpRecursing = 0;
+    {
+        ScopedRecursing recursing;
+        ASSERT_EQ(Present("a\n^GY003b\nc^XX", TP_MENU), 0);
+    }
     // Each run goes to row 25 at its own column; later ones cover earlier ones.
     EXPECT_EQ(RowText(25, 4, 7), ". c.");
     EXPECT_TRUE(Untouched(3, 1, 80));
