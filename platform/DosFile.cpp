@@ -22,21 +22,31 @@ int DosOpenRead(const char* name)
     // A bare name is matched without regard to case; a path is taken as given.
     std::string found = FindInCurrentDirectory(name);
     const char* path = found.empty() ? name : found.c_str();
+    // DEVIATION: only a regular file opens, and the open never waits: a
+    // FIFO or device named like a file used to block the open for good.
     int fd;
     do {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         lastError = errno;
         return DOS_NO_HANDLE;
     }
-    // DOS opens files only; a directory is not one.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        lastError = EISDIR;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
+        lastError = error;
         close(fd);
         return DOS_NO_HANDLE;
     }
+    // Reads of a regular file wait for the disk as they always did.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 

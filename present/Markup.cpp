@@ -126,6 +126,7 @@ MarkupRun ScanRun(const char* pos, int column, int left, int right)
         if (run.end == pos && column <= left && first != '\0' && first != ' ' && first != '^') {
             run.end = pos + 1;
             run.column = column + 1;
+            run.lineEnd = *run.end == '\n';
         }
     }
 

@@ -2,7 +2,13 @@
 // temporary directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "load/BLoad.h"
 #include "load/LzhEncode.h"
@@ -265,6 +271,23 @@ TEST_F(LoadTest, DirectoriesAreNotFiles)
     std::filesystem::create_directory("SUB");
     EXPECT_EQ(DosOpenRead("SUB"), DOS_NO_HANDLE);
     EXPECT_EQ(Load("SUB"), 0);
+}
+
+TEST_F(LoadTest, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(mkfifo("F.SHL", 0600), 0);
+    auto opened = std::async(std::launch::async, [] { return DosOpenRead("F.SHL"); });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Give the blocked open its writer, so the test can end.
+        int writer = open("F.SHL", O_WRONLY | O_NONBLOCK);
+        opened.wait();
+        if (writer >= 0)
+            close(writer);
+        FAIL() << "opening a FIFO waited for a writer";
+    }
+    EXPECT_EQ(opened.get(), DOS_NO_HANDLE);
+    EXPECT_EQ(DosLastError(), EINVAL);
+    EXPECT_EQ(Load("F.SHL"), 0);
 }
 
 TEST(FarMemory, BudgetCountsTakenBlocks)

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "present/Presenter.h"
+#include "present/Markup.h"
 #include "tests/present/PresentFixture.h"
 
 namespace {
 
-TEST(ShellTextTest, HexDigitsReadMostSignificantFirstAndNonDigitsCountZero)
+TEST(MarkupTest, HexDigitsReadMostSignificantFirstAndNonDigitsCountZero)
 {
     struct Case {
         const char* text;
@@ -22,7 +22,7 @@ TEST(ShellTextTest, HexDigitsReadMostSignificantFirstAndNonDigitsCountZero)
         EXPECT_EQ(ParseHexDigits(c.text, c.count), c.value) << c.text;
 }
 
-TEST(ShellTextTest, CodeLengthCountsNameAndDigitsAndRefusesCodesCutByTheNul)
+TEST(MarkupTest, CodeLengthCountsNameAndDigitsAndRefusesCodesCutByTheNul)
 {
     struct Case {
         const char* text;
@@ -41,7 +41,7 @@ TEST(ShellTextTest, CodeLengthCountsNameAndDigitsAndRefusesCodesCutByTheNul)
     }
 }
 
-TEST(ShellTextTest, CentringCountsWhatTheLineShows)
+TEST(MarkupTest, CentringCountsWhatTheLineShows)
 {
     struct Case {
         const char* text;
@@ -67,7 +67,7 @@ TEST(ShellTextTest, CentringCountsWhatTheLineShows)
     }
 }
 
-TEST(ShellTextTest, DigitCountsOfTheCodes)
+TEST(MarkupTest, DigitCountsOfTheCodes)
 {
     EXPECT_EQ(CodeDigitCount('F', 'G'), 1);
     EXPECT_EQ(CodeDigitCount('B', 'G'), 1);
@@ -77,6 +77,58 @@ TEST(ShellTextTest, DigitCountsOfTheCodes)
     EXPECT_EQ(CodeDigitCount('C', 'E'), 0);
     EXPECT_EQ(CodeDigitCount('f', 'g'), 0);
     EXPECT_EQ(CodeDigitCount('G', 'F'), 0);
+}
+
+TEST(MarkupTest, RunsStopAtLineEndsCodesAndTheEdgeAndAlwaysMoveOn)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int column, left, right;
+        int length;     // characters in the run
+        int reached;    // column at its end
+        bool lineEnd, broken, newLine;
+        int next;       // where reading goes on, from the run's start
+    };
+    const Case cases[] = {
+        {"to the NUL", "abc def", 5, 5, 75, 7, 12, false, false, true, 7},
+        {"to a LF, which is passed", "abc\nx", 5, 5, 75, 3, 8, true, false, true, 4},
+        {"to a caret, the line goes on", "ab^FG1", 5, 5, 75, 2, 7, false, false, false, 2},
+        {"broken at the last blank", "aaa bbb", 0, 0, 6, 3, 3, false, true, true, 4},
+        {"broken at a blank just past the edge", "aaaaaa b", 0, 0, 6, 6, 6, false, true, true, 7},
+        {"a word longer than the room is cut", "aaaaaaaa", 0, 0, 6, 6, 6, false, true, true, 6},
+        {"cut at the edge just before a code", "aaaaaa^FG1", 0, 0, 6, 6, 6, false, true, false, 6},
+        {"a LF at the edge ends the line", "aaaaaa\n", 0, 0, 6, 6, 6, true, false, true, 7},
+        {"no room left: a new line will have room", "abc", 7, 5, 6, 0, 7, false, true, true, 0},
+        {"window of one column takes one character", "abc", 5, 5, 5, 1, 6, false, true, true, 1},
+        {"reversed window takes one character", "x\ny", 5, 5, 2, 1, 6, true, true, true, 2},
+        {"a blank where nothing fits is passed", " abc", 5, 5, 5, 0, 5, false, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = ExactText(c.text);
+        MarkupRun run = ScanRun(text.get(), c.column, c.left, c.right);
+        EXPECT_EQ(run.end - text.get(), c.length);
+        EXPECT_EQ(run.column, c.reached);
+        EXPECT_EQ(run.lineEnd, c.lineEnd);
+        EXPECT_EQ(run.broken, c.broken);
+        EXPECT_EQ(run.newLine, c.newLine);
+        EXPECT_EQ(run.next - text.get(), c.next);
+    }
+}
+
+TEST(MarkupTest, CodesAreReadWholeOrNotAtAll)
+{
+    auto text = ExactText("x\n^GX01Fa^EP");
+    MarkupCode code;
+    ASSERT_TRUE(ReadCode(text.get() + 2, code));
+    EXPECT_TRUE(code.Is("GX"));
+    EXPECT_EQ(ParseHexDigits(code.args, 3), 0x1F);
+    EXPECT_EQ(code.next, text.get() + 8);
+    EXPECT_TRUE(CodeOpensLine(text.get(), text.get() + 2));
+    EXPECT_FALSE(CodeOpensLine(text.get(), text.get() + 9));
+    auto cut = ExactText("^GY01");
+    EXPECT_FALSE(ReadCode(cut.get(), code));
 }
 
 }  // namespace

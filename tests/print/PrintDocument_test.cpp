@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/Keys.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/HeadlessPrinter.h"
 #include "print/PrintDocument.h"
@@ -71,6 +73,8 @@ struct Case {
     const char* name;
     std::string document;
     std::string expected;
+    int left = 5;
+    int right = 75;
 };
 
 std::vector<Case> LayoutCases()
@@ -115,25 +119,13 @@ std::vector<Case> LayoutCases()
          Line("One") + PAGE_END + "\r\n" + Line("Two ") + DOC_END},
         {"bytes >= 80h unchanged", "\xb0\xdb\xfe\r\n^EP\r\n", Line("\xb0\xdb\xfe ") + DOC_END},
         {"CR not before LF stays", "a\rb\r\n^EP\r\n", Line("a\rb ") + DOC_END},
-    };
-}
+        // A word cut at the edge just before a code completes the line; the
+        // code's line goes on at the edge, where nothing fits.
+        {"word cut at the edge before a code", w70 + "^FG1x\n^EP\n",
+         Line(w70) + "\r\n" + Line("x") + DOC_END},
 
-TEST_F(PrintDocumentTest, LayoutByteForByte)
-{
-    for (const Case& c : LayoutCases()) {
-        SCOPED_TRACE(c.name);
-        HeadlessPrinterReset();
-        Printout out = Print(c.document);
-        EXPECT_EQ(out.bytes, c.expected);
-        EXPECT_EQ(out.result, 0);
-    }
-}
-
-// Where the text gives out before its last ^EP, nothing waits for ESC and
-// nothing already collected is lost.
-std::vector<Case> EndOfTextCases()
-{
-    return {
+        // Where the text gives out before its last ^EP, nothing waits for
+        // ESC and nothing already collected is lost.
         {"no ^EP at all", "Only line\r\n", Line("Only line ")},
         {"text ends mid-line", "No line end", Line("No line end")},
         {"pending line before ^EP", "Total: 5^EP\r\n", Line("Total: 5") + DOC_END},
@@ -145,19 +137,41 @@ std::vector<Case> EndOfTextCases()
         {"position digits cut short", "Title^GX01", Line("Title")},
         {"centred text ending in a caret", "^CEab^", Line("ab", 39)},
         {"empty text", "", ""},
+
+        // A window too narrow for one character still prints, one character
+        // a line, each taking the blank or LF after it with it.
+        {"window of one column", "Hi you\r\n^EP\r\n",
+         Line("H") + Line("i") + Line("y") + Line("o") + Line("u") + "\r\n" + DOC_END, 5, 5},
+        {"window with its edges reversed", "ab\r\n^EP\r\n",
+         Line("a") + Line("b") + "\r\n" + DOC_END, 5, 2},
+        {"a blank where nothing fits", "a  b\n^EP\n", Line("a") + "\r\n" + Line("b") + DOC_END, 5, 5},
+        // Centring from column -1: "ab " fits from there.
+        {"centred in a window of one column", "^CEab\r\n^EP\r\n", Line("ab ", 4) + DOC_END, 5, 5},
     };
 }
 
-TEST_F(PrintDocumentTest, TextEndingEarlyEndsTheDocument)
+std::string TestName(const ::testing::TestParamInfo<Case>& info)
 {
-    for (const Case& c : EndOfTextCases()) {
-        SCOPED_TRACE(c.name);
-        HeadlessPrinterReset();
-        Printout out = Print(c.document);
-        EXPECT_EQ(out.bytes, c.expected);
-        EXPECT_EQ(out.result, 0);
-    }
+    std::string name;
+    for (char ch : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
 }
+
+class PrintLayoutTest : public PrintDocumentTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PrintLayoutTest, ByteForByte)
+{
+    const Case& c = GetParam();
+    // ESC after many steps: a printout that never ends stops there.
+    HeadlessPushKeys(std::vector<int>(5000, HEADLESS_IDLE));
+    HeadlessPushKeys({KB_ESC});
+    Printout out = Print(c.document, c.left, c.right);
+    EXPECT_EQ(out.bytes, c.expected);
+    EXPECT_EQ(out.result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PrintLayoutTest, ::testing::ValuesIn(LayoutCases()), TestName);
 
 TEST_F(PrintDocumentTest, EscStopsAtOnceAndDropsThePartLine)
 {
