@@ -15,6 +15,7 @@
 #include "platform/Console.h"
 #include "platform/headless/Headless.h"
 #include "present/Presenter.h"
+#include "tests/support/HeadlessState.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scriptLength > size)
         scriptLength = size;
 
-    HeadlessReset();
-    tpRecursing = 0;
+    ResetHeadlessState();
     std::vector<int> keys;
     for (size_t i = 0; i < scriptLength; i++) {
         if (data[i] == 0xE0 && i + 1 < scriptLength)

@@ -22,7 +22,14 @@ e2e_wait_for "[ESC] to Quit"
 e2e_keys 2
 e2e_wait_for "Page 1 of "
 pages=$(row 25 | sed -n 's/.*Page 1 of \([0-9]*\).*/\1/p')
-[ "${pages:-0}" -ge 3 ] || e2e_fail "instructions have $pages pages"
+# The exact count: one page per caret followed by "EP", the two bytes after
+# every caret being passed, in the text less its last byte (the shell puts
+# the end mark over it).
+"$build/shellpack" unpack "$work/INSTRUCT.SHL" "$E2E_TMP/instruct.txt" >/dev/null
+want_pages=$(head -c -1 "$E2E_TMP/instruct.txt" |
+    perl -0777 -ne '$n = 0; while (/\^(..)/gs) { $n++ if $1 eq "EP" } print $n')
+[ "$want_pages" -ge 2 ] || e2e_fail "the sample instructions have $want_pages pages"
+[ "$pages" = "$want_pages" ] || e2e_fail "instructions show $pages pages, the text has $want_pages"
 [[ "$(row 25)" == *"ARROWS & PAGE keys"*"[ESC] for menu"* ]] || e2e_fail "browse status line not on row 25"
 e2e_keys NPage
 e2e_wait_for "Page 2 of $pages"

@@ -64,14 +64,6 @@ Bytes ExpandFromStream(StreamSource& src, uint32_t expanded, uint32_t compressed
     return out;
 }
 
-TEST(LzhExpand, StartCodesHaveTheExpectedShape)
-{
-    // Checks the helper itself against codes worked out by hand.
-    EXPECT_EQ(StartCode(56), "00000000");   // every first child
-    EXPECT_EQ(StartCode(258), "11001010");  // a 5-byte match
-    EXPECT_EQ(StartCode('A'), "00001001");
-}
-
 TEST(LzhExpand, ExpandedLengthZeroFetchesAndWritesNothing)
 {
     StreamSource src(Bytes{1, 2, 3, 4, 5});

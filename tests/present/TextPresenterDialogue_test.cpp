@@ -30,41 +30,63 @@ std::string PagesDocument(int pages)
     return doc;
 }
 
-TEST_F(DialogueTest, MenuStatusLine)
+TEST_F(DialogueTest, StatusLinesOfEachMode)
 {
-    ASSERT_EQ(Present("^FG4Menu\n^EP", TP_MENU), WAITING_FOR_KEY);
-    EXPECT_EQ(RowText(25, 4, 29), ". Press number to select .");
-    EXPECT_TRUE(AllAttr(25, 5, 28, 0x4F));
-    EXPECT_TRUE(Untouched(25, 29, 60));
-    EXPECT_EQ(RowText(25, 60, 75), ". [ESC] to Quit.");
-    EXPECT_TRUE(AllAttr(25, 61, 74, 0x4F));
-    EXPECT_TRUE(Untouched(25, 1, 4));
-    EXPECT_TRUE(Untouched(25, 75, 80));
-    // Back to the record's colours while the menu waits.
-    EXPECT_EQ(CurrentAttr(), 0x70);
-}
-
-TEST_F(DialogueTest, BrowseStatusLineAndPageNumber)
-{
-    ASSERT_EQ(Present(PagesDocument(12), TP_BROWSE), WAITING_FOR_KEY);
-    EXPECT_EQ(RowText(25, 4, 24), ". ARROWS & PAGE keys.");
-    EXPECT_TRUE(AllAttr(25, 5, 23, 0x4F));
-    EXPECT_TRUE(Untouched(25, 24, 34));
-    EXPECT_EQ(RowText(25, 35, 47), "Page 1 of 12.");
-    EXPECT_TRUE(AllAttr(25, 35, 46, 0x4E));
-    EXPECT_TRUE(Untouched(25, 47, 59));
-    EXPECT_EQ(RowText(25, 59, 75), ". [ESC] for menu.");
-    EXPECT_TRUE(AllAttr(25, 60, 74, 0x4F));
-    EXPECT_EQ(CurrentAttr(), 0x70);
-}
-
-TEST_F(DialogueTest, PageStatusLineIsCentred)
-{
-    ASSERT_EQ(Present("Only page\r\n^EP\r\n", TP_PAGE), WAITING_FOR_KEY);
-    EXPECT_EQ(RowText(25, 26, 54), ". Press any key to continue..");
-    EXPECT_TRUE(AllAttr(25, 27, 53, 0x4F));
-    EXPECT_TRUE(Untouched(25, 1, 26));
-    EXPECT_TRUE(Untouched(25, 54, 80));
+    // Row 25 from column 1 to 80, span by span; a span without text shows
+    // the untouched background.
+    struct Span {
+        int first;
+        int last;
+        std::string text;
+        uint8_t attr;
+    };
+    struct Case {
+        const char* name;
+        std::string document;
+        int mode;
+        std::vector<Span> row;
+        int attrAfter;  // the attribute the dialogue waits in, -1 unchecked
+    };
+    const Case cases[] = {
+        {"menu", "^FG4Menu\n^EP", TP_MENU,
+         {{1, 4, "", 0},
+          {5, 28, " Press number to select ", 0x4F},
+          {29, 60, "", 0},
+          {61, 74, " [ESC] to Quit", 0x4F},
+          {75, 80, "", 0}},
+         0x70},
+        {"browse, with the page number", PagesDocument(12), TP_BROWSE,
+         {{1, 4, "", 0},
+          {5, 23, " ARROWS & PAGE keys", 0x4F},
+          {24, 34, "", 0},
+          {35, 46, "Page 1 of 12", 0x4E},
+          {47, 59, "", 0},
+          {60, 74, " [ESC] for menu", 0x4F},
+          {75, 80, "", 0}},
+         0x70},
+        {"page, centred", "Only page\r\n^EP\r\n", TP_PAGE,
+         {{1, 26, "", 0},
+          {27, 53, " Press any key to continue.", 0x4F},
+          {54, 80, "", 0}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(Present(c.document, c.mode), WAITING_FOR_KEY);
+        for (const Span& span : c.row) {
+            SCOPED_TRACE(span.first);
+            if (span.text.empty()) {
+                EXPECT_TRUE(Untouched(25, span.first, span.last));
+            } else {
+                EXPECT_EQ(RowText(25, span.first, span.last), span.text);
+                EXPECT_TRUE(AllAttr(25, span.first, span.last, span.attr));
+            }
+        }
+        if (c.attrAfter >= 0) {
+            EXPECT_EQ(CurrentAttr(), c.attrAfter);
+        }
+    }
 }
 
 TEST_F(DialogueTest, PagingModesFollowThePageCount)

@@ -31,7 +31,7 @@ std::string Repeat(const std::string& s, int n)
     return out;
 }
 
-TEST_F(LayoutTest, PrintOptionsDialogueLaysOutAsInTheWorkedExample)
+TEST_F(LayoutTest, PrintOptionsDialogueLaysOutCellForCell)
 {
     const std::string text =
         "\n\n\n\n^CE^FGE^BG4PRINTING OPTIONS \n^BG7\n\n\n"

@@ -30,13 +30,13 @@ const fs::path SOURCE_DIR = DATA_DIR / "src";
 
 constexpr size_t IMAGE_BYTES = 7 + SCREEN_BYTES;
 
-struct DocumentSpec {
+struct SampleDocument {
     const char* name;
     int minPages;
     int maxPages;
 };
 
-const DocumentSpec documents[] = {
+const SampleDocument documents[] = {
     {"MENU.SHL", 1, 1},
     {"QUICK.SHL", 1, 1},
     {"INSTRUCT.SHL", 3, 39},
@@ -165,7 +165,7 @@ protected:
 
 TEST_F(SampleDataTest, FilesLoadAsTheirSources)
 {
-    for (const DocumentSpec& doc : documents) {
+    for (const SampleDocument& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::string loaded = LoadFromData(doc.name);
         ASSERT_FALSE(loaded.empty()) << "BLoad failed";
@@ -179,7 +179,7 @@ TEST_F(SampleDataTest, FilesLoadAsTheirSources)
     // At least the background and one document are stored compressed.
     EXPECT_EQ(ReadBytes(DATA_DIR / "BKGND.SHL").substr(0, 4), "CMP1");
     int packed = 0;
-    for (const DocumentSpec& doc : documents)
+    for (const SampleDocument& doc : documents)
         packed += ReadBytes(DATA_DIR / doc.name).substr(0, 4) == "CMP1";
     EXPECT_GE(packed, 1);
 }
@@ -189,7 +189,7 @@ TEST_F(SampleDataTest, FilesLoadAsTheirSources)
 TEST_F(SampleDataTest, SetPassesTheLinter)
 {
     std::vector<LintMessage> messages = CheckDirectory(DATA_DIR.string());
-    for (const DocumentSpec& doc : documents) {
+    for (const SampleDocument& doc : documents) {
         std::vector<LintMessage> source = LintFile((SOURCE_DIR / doc.name).string(), RoleForName(doc.name));
         messages.insert(messages.end(), source.begin(), source.end());
     }
@@ -204,7 +204,7 @@ TEST_F(SampleDataTest, SetPassesTheLinter)
 // the page counts the menu's descriptions promise.
 TEST_F(SampleDataTest, DocumentsKeepTheHouseStyle)
 {
-    for (const DocumentSpec& doc : documents) {
+    for (const SampleDocument& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::string file = ReadBytes(SOURCE_DIR / doc.name);
         ASSERT_GE(file.size(), 3u);
@@ -230,7 +230,7 @@ TEST_F(SampleDataTest, DocumentsKeepTheHouseStyle)
 // row 3 down.
 TEST_F(SampleDataTest, EveryPageFitsTheWindow)
 {
-    for (const DocumentSpec& doc : documents) {
+    for (const SampleDocument& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::vector<int> rows = ScreenRows(ReadBytes(SOURCE_DIR / doc.name));
         for (int count : rows)
@@ -242,7 +242,7 @@ TEST_F(SampleDataTest, EveryPageFitsTheWindow)
 // positions 5 to 74, and the pages are closed by the separators.
 TEST_F(SampleDataTest, EveryPagePrintsWithinSeventyColumns)
 {
-    for (const DocumentSpec& doc : documents) {
+    for (const SampleDocument& doc : documents) {
         SCOPED_TRACE(doc.name);
         std::string file = ReadBytes(SOURCE_DIR / doc.name);
         std::vector<int> rows = ScreenRows(file);
