@@ -11,6 +11,7 @@ DosFileGuard::~DosFileGuard()
 
 int CA_FarRead(int handle, uint8_t* buffer, int32_t length)
 {
+    // FAITHFUL(64k-limit): one read takes less than 64 KB.
     if (length > 65535)
         ShellQuit("CA_FarRead doesn't support 64K reads yet!");
     if (length < 0)

@@ -120,6 +120,7 @@ void SetForeground(int color)
     state.attr = static_cast<uint8_t>((state.attr & 0x70) | (color & 0x8F));
 }
 
+// FAITHFUL(background-bits): only three bits, so ^BG 8-F act as 0-7.
 void SetBackground(int color)
 {
     state.attr = static_cast<uint8_t>((state.attr & 0x8F) | ((color & 0x07) << 4));
@@ -139,6 +140,9 @@ void MoveCursor(int col, int row)
     state.generation++;
 }
 
+// FAITHFUL(percent-pair): "%%" shows as one "%", as the text went through
+// a formatted write.  DEVIATION: no text is a format; any other "%" shows as
+// itself and nothing else is read.
 void ConsolePrint(const char* text)
 {
     for (const char* p = text; *p; ++p) {

@@ -68,6 +68,7 @@ void ShellQuit(const char* format, ...)
         }
         va_end(args);
     }
-    // A fatal error is a failure, so the caller sees status 1.
+    // DEVIATION: a fatal error is a failure, so the caller sees status 1;
+    // the original ended with status 0.
     ProgramExit(1);
 }

@@ -14,6 +14,7 @@ void IndexPages(PresenterInfo& info)
         } else if (byte == '^') {
             // p[1] is looked at only when p[0] is known to be 'E'.
             if (p[0] == 'E' && p[1] == 'P') {
+                // FAITHFUL(page-limit): 39 pages; the fortieth ^EP is fatal.
                 if (n >= TP_MAXPAGES)
                     ShellQuit("SHELL ERROR : Too many TextPresenter() pages. --> %d", n);
                 info.pages[n++] = p + 2;

@@ -13,7 +13,8 @@ uint16_t ParseHexDigits(const char* text, int count)
             digit = static_cast<unsigned>(ch - 'A' + 10);
         else if (ch >= 'a' && ch <= 'f')
             digit = static_cast<unsigned>(ch - 'a' + 10);
-        // Any other byte adds nothing but still takes its place.
+        // FAITHFUL(bad-digits): any other byte adds nothing but still takes
+        // its place.
         value = value * 16 + digit;
     }
     return static_cast<uint16_t>(value);
@@ -61,8 +62,9 @@ int CountVisible(const char* text)
                 return count;
             ch = *p++;
         }
-        // Only the colour and position digits are hidden; the digit of TB
-        // shows as a character of the line.
+        // FAITHFUL(centre-count): only the colour and position digits are
+        // hidden; the digit of TB counts as a character of the line, and the
+        // count runs on past ^EP and ^XX to the line end.
         int hidden = 0;
         if (name[1] == 'G' && (name[0] == 'F' || name[0] == 'B'))
             hidden = 1;
@@ -88,6 +90,8 @@ bool CodeOpensLine(const char* text, const char* caret)
     return caret > text && caret[-1] == '\n';
 }
 
+// FAITHFUL(code-lines): only a line that ends in blank LF vanishes, so a
+// line of codes in a built-in text (bare LF) still takes a row.
 const char* SkipCodeLineEnd(const char* next, bool lineOfCodes)
 {
     if (lineOfCodes && next[0] == ' ' && next[1] == '\n')
@@ -130,6 +134,9 @@ MarkupRun ScanRun(const char* pos, int column, int left, int right)
         }
     }
 
+    // FAITHFUL(edge-before-code): a run cut at the edge just before a code
+    // does not start a new line; the screen goes on in the same row past the
+    // edge, while paper completes the line and goes on at the edge.
     char stop = *run.end;
     run.next = stop == ' ' || stop == '\n' ? run.end + 1 : run.end;
     run.newLine = stop != '^';

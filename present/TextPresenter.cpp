@@ -54,12 +54,16 @@ struct RecursionFlag {
     RecursionFlag& operator=(const RecursionFlag&) = delete;
 };
 
+// FAITHFUL(split-keys): an extended key is two keys here, its 0 and then
+// its scan code, each taken or dropped on its own.
 int ReadPlainKey()
 {
     return GetKey() & 0xFF;
 }
 
-// An extended key answers its scan code.
+// An extended key answers its scan code.  FAITHFUL(letters-as-scan-codes):
+// a plain key is compared as it is, so H, I, K, M, P and Q act as the page
+// keys whose scan codes equal their character codes.
 int ReadScanKey()
 {
     int key = GetKey() & 0xFF;
@@ -154,8 +158,9 @@ bool PageEnd(Layout& s, int16_t& result)
             result = 0;
             return true;
         }
-        // Only the position and the screen start afresh; centring, the
-        // line flags and the working colours carry over to the new page.
+        // FAITHFUL(page-turn-carries): only the position and the screen
+        // start afresh; centring, the line flags and the working colours
+        // carry over to the new page.
         s.col = s.info.winLeft;
         s.row = s.info.winTop;
         s.pos = s.info.pages[s.page];
@@ -239,10 +244,13 @@ void LayOutRun(Layout& s)
     MarkupRun run = ScanRun(s.pos, s.col, s.info.winLeft, s.info.winRight);
 
     size_t n = static_cast<size_t>(run.end - s.pos);
+    // FAITHFUL(status-row): every run of a status line lands on row 25,
+    // whatever its codes and line ends say.
     if (tpRecursing)
         s.row = STATUS_ROW;
-    // FAITHFUL: the run's opening blank stands on the cell of the previous
-    // run's last character, so texts put a blank before a code in a line.
+    // FAITHFUL(opening-blank): the run's opening blank stands on the cell
+    // of the previous run's last character, so texts put a blank before a
+    // code in a line.
     int col = s.centring ? s.info.winLeft + s.col : s.col;
     if (layoutObserver)
         layoutObserver->Run(s.pos, n, col, s.row);
@@ -273,8 +281,9 @@ void LayOutRun(Layout& s)
     if (run.lineEnd)
         s.centring = false;
     if (run.newLine) {
-        // FAITHFUL: while centring stays on this is an offset, so a centred
-        // line broken at the edge goes on from winLeft + winLeft.
+        // FAITHFUL(centring-offset): while centring stays on this is an
+        // offset, so a centred line broken at the edge goes on from winLeft
+        // + winLeft.
         s.col = s.info.winLeft;
         s.row = static_cast<int16_t>(s.row + 1);
     }
@@ -288,6 +297,8 @@ void FlushKeyboard()
         GetKey();
 }
 
+// FAITHFUL(rows-unclipped): nothing keeps the rows within winBottom; a
+// position off the screen leaves the cursor where the last write ended.
 int16_t TextPresenter(const PresenterInfo& info, int mode)
 {
     if (mode == TP_BROWSE || mode == TP_PAGE)

@@ -26,7 +26,8 @@ void ClearLine(LineBuffer& line)
 }
 
 // Positions 0 up to the line end, then CR LF; a line of nothing but blanks
-// is CR LF alone.  "%%" prints as one "%", every other byte as itself.
+// is CR LF alone.  FAITHFUL(percent-pair): "%%" prints as one "%", as the
+// line went through a formatted write; every other byte prints as itself.
 void WriteLine(LineBuffer& line)
 {
     char out[PD_BUFFER_SIZE + 2];
@@ -77,6 +78,8 @@ void PlaceRun(LineBuffer& line, int start, const char* run, int length)
         if (pos >= 0 && pos < PD_BUFFER_SIZE)
             line.cells[pos] = run[i];
     }
+    // FAITHFUL(paper-line-end): the line ends after the run placed last, so
+    // a run placed left of earlier text (a ^CE after text) cuts it short.
     int end = start + length;
     line.end = end < 0 ? 0 : end > PD_BUFFER_SIZE ? PD_BUFFER_SIZE : end;
     line.pending = true;

@@ -3,7 +3,8 @@
 
 int PrinterReady()
 {
-    // The whole byte must match: an acknowledge, error, paper-out or
-    // time-out bit on top of "not busy, selected" reads as not ready.
+    // FAITHFUL(printer-ready): the whole byte must match: an acknowledge,
+    // error, paper-out or time-out bit on top of "not busy, selected" reads
+    // as not ready.
     return PrinterStatus() == (PRN_NOT_BUSY | PRN_SELECTED) ? 1 : 0;
 }

@@ -79,6 +79,8 @@ PrintSources PrintSourcesOf(const DocumentSet& set)
 
 std::vector<std::string> GameArguments(const std::vector<std::string>& shellArgs)
 {
+    // DEVIATION: every argument arrives whole; the original's command line
+    // of at most 126 characters dropped what did not fit.
     std::vector<std::string> args = shellArgs;
     args.insert(args.end(), {"/DETOUR", "/NOJOYS", "/NODR"});
     return args;
@@ -126,8 +128,8 @@ void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs)
     set.docInfo.fgColor = 0;
     ShowBackground();
     int16_t result = TextPresenter(set.docInfo, TP_MENU);
-    // The menu waits for a key only at an ^EP; without one it would be
-    // shown again and again without pause.
+    // DEVIATION: the menu waits for a key only at an ^EP; without one it
+    // would be shown again and again without pause.
     if (result == 0)
         ShellQuit("SHELL ERROR : %s has no ^EP before its end.\n", fileNames[FILE_MENU]);
     MenuAction(set, result, shellArgs);

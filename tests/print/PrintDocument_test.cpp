@@ -123,6 +123,10 @@ std::vector<Case> LayoutCases()
         // code's line goes on at the edge, where nothing fits.
         {"word cut at the edge before a code", w70 + "^FG1x\n^EP\n",
          Line(w70) + "\r\n" + Line("x") + DOC_END},
+        // The line ends after the run placed last: a centred run left of
+        // earlier text cuts it short.
+        {"a ^CE after text cuts the line short", Letters(60) + " ^CEab\n^EP\n",
+         Line(Letters(34) + "ab") + DOC_END},
 
         // Where the text gives out before its last ^EP, nothing waits for
         // ESC and nothing already collected is lost.
