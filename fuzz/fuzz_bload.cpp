@@ -1,6 +1,7 @@
 // Arbitrary file bytes through BLoad on both of its paths, and arbitrary
 // compressed data straight into LzhExpand from memory.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,13 @@ void EnterScratchDirectory()
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     entered = true;
+    // The directory goes when the run ends, so no run leaves one behind.
+    static const std::filesystem::path made = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::current_path(made.parent_path(), ec);
+        std::filesystem::remove_all(made, ec);
+    });
 }
 
 void LoadOnce(int64_t budget)
