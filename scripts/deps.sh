@@ -6,7 +6,7 @@ packages=(
     cmake g++ make clang libclang-rt-dev
     libncurses-dev libgtest-dev libbenchmark-dev
     libcups2-dev cups-daemon cups-client
-    tmux
+    tmux strace
     xterm xvfb xauth
     libpng-dev zlib1g-dev console-data chromium
 )
