@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,12 @@ std::vector<Case> LayoutCases()
         // Centring from column -1: "ab " fits from there.
         {"centred in a window of one column", "^CEab\r\n^EP\r\n", Line("ab ", 4) + DOC_END, 5, 5},
     };
+}
+
+// Failures name the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 std::string TestName(const ::testing::TestParamInfo<Case>& info)
