@@ -16,8 +16,7 @@ alternating order, and records:
 
 Then `/VER` and `dialog --print-version` are run many times with their
 output thrown away, and their whole-process CPU time (user + system, from
-wait4) compared.  Time ratios are the medians of the ratios within each
-round (shell / dialog); the other figures are medians.
+wait4) compared.  Every figure is a median; the ratios are shell / dialog.
 """
 
 import argparse
@@ -220,7 +219,7 @@ def main():
     parser.add_argument("--program", required=True, help="the shell's executable")
     parser.add_argument("--data", required=True, help="directory with the sample files")
     parser.add_argument("--dialog", default="/usr/bin/dialog")
-    parser.add_argument("--rounds", type=int, default=31, help="starts of each program")
+    parser.add_argument("--rounds", type=int, default=41, help="starts of each program")
     parser.add_argument("--cpu-rounds", type=int, default=200, help="/VER runs of each")
     parser.add_argument("--term", default="xterm-256color")
     parser.add_argument("--lang", default="C.UTF-8", help="LANG for both ('' for none)")
@@ -253,25 +252,23 @@ def main():
     def med(name, index):
         return statistics.median(r[index] for r in results[name])
 
-    def ratio(pairs_a, pairs_b):
-        return statistics.median(a / b for a, b in zip(pairs_a, pairs_b))
-
-    def column(index):
-        return [r[index] for r in results["shell"]], [r[index] for r in results["dialog"]]
-
     print(f"{os.path.basename(program)} against dialog, {COLS}x{ROWS} pty, TERM={args.term}, "
           f"LANG={args.lang or '(none)'}; {args.rounds} starts and {args.cpu_rounds} /VER runs of each")
-    print(f"{'median':24}{'shell':>12}{'dialog':>12}{'ratio':>9}")
+    print(f"{'medians':24}{'shell':>12}{'dialog':>12}{'ratio':>9}")
     for label, index in (("first full menu", 0), ("CPU used by the menu", 3)):
-        shell_values, dialog_values = column(index)
-        print(f"{label:24}{med('shell', index) * 1000:>9.2f} ms{med('dialog', index) * 1000:>9.2f} ms"
-              f"{ratio(shell_values, dialog_values):>8.2f}x")
+        shell_value, dialog_value = med("shell", index), med("dialog", index)
+        print(f"{label:24}{shell_value * 1000:>9.2f} ms{dialog_value * 1000:>9.2f} ms"
+              f"{shell_value / dialog_value:>8.2f}x")
     rss_s, rss_d = med("shell", 1), med("dialog", 1)
     print(f"{'peak RSS at the menu':24}{rss_s / 1024:>9.2f} MB{rss_d / 1024:>9.2f} MB{rss_s / rss_d:>8.2f}x")
     print(f"{'libraries mapped':24}{med('shell', 2):>12g}{med('dialog', 2):>12g}")
     cpu_s, cpu_d = statistics.median(cpu["shell"]), statistics.median(cpu["dialog"])
     print(f"{'/VER CPU (user+sys)':24}{cpu_s * 1000:>9.2f} ms{cpu_d * 1000:>9.2f} ms"
-          f"{ratio(cpu['shell'], cpu['dialog']):>8.2f}x")
+          f"{cpu_s / cpu_d:>8.2f}x")
+    load, cores = os.getloadavg()[0], os.cpu_count() or 1
+    if load > cores:
+        print(f"note: the machine was busy (load {load:.1f} on {cores} cores); the wall times "
+              f"wait for a CPU, so compare the CPU figures")
     return 0
 
 
