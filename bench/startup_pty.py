@@ -154,6 +154,9 @@ def first_frame(argv, env, cwd, marker):
     pid = None
     try:
         pid, start = spawn_in_pty(argv, env, cwd, master, slave)
+        # Only the program holds the terminal now: its end shows as EOF.
+        os.close(slave)
+        slave = None
         seen = bytearray()
         found = False
         last = None
@@ -174,7 +177,8 @@ def first_frame(argv, env, cwd, marker):
             except OSError:
                 chunk = b""
             if not chunk:
-                raise RuntimeError(f"{argv[0]}: terminal closed before the menu")
+                raise RuntimeError(f"{argv[0]}: ended before its menu; "
+                                   f"last output: {plain(bytes(seen))[-200:]!r}")
             last = time.perf_counter()
             seen += chunk
             if not found and marker in plain(bytes(seen)):
@@ -194,7 +198,8 @@ def first_frame(argv, env, cwd, marker):
             except (ProcessLookupError, ChildProcessError):
                 pass
         os.close(master)
-        os.close(slave)
+        if slave is not None:
+            os.close(slave)
 
 
 def cpu_of(argv, cwd, env):
@@ -273,4 +278,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except RuntimeError as error:
+        print(f"startup: {error}", file=sys.stderr)
+        sys.exit(1)
