@@ -10,7 +10,8 @@ alternating order, and records:
                for dialog) has arrived and the output then stays quiet;
   CPU by then  the CPU time the program had used when it sat at that menu
                (/proc/PID/schedstat), steadier than the wall time on a
-               busy machine;
+               busy machine, as is the first frame less the time the
+               program spent runnable but waiting for a CPU;
   peak RSS     VmHWM of the process sitting at that menu;
   libraries    shared objects mapped at that moment.
 
@@ -99,9 +100,11 @@ def read_status(pid):
     return fields
 
 
-def cpu_seconds(pid):
+def cpu_and_wait_seconds(pid):
+    """CPU time used and time spent waiting for a CPU, so far."""
     with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0]) / 1e9
+        fields = f.read().split()
+    return int(fields[0]) / 1e9, int(fields[1]) / 1e9
 
 
 def count_libraries(pid):
@@ -149,7 +152,8 @@ def reap(pid):
 
 def first_frame(argv, env, cwd, marker):
     """One start in a fresh pty: (seconds to the full frame, VmHWM in kB,
-    libraries mapped, CPU seconds used by then)."""
+    libraries mapped, CPU seconds used by then, the frame's seconds less the
+    time spent waiting for a CPU)."""
     master, slave = open_pty()
     pid = None
     try:
@@ -185,11 +189,11 @@ def first_frame(argv, env, cwd, marker):
                 found = True
         status = read_status(pid)
         libraries = count_libraries(pid)
-        cpu = cpu_seconds(pid)
+        cpu, waited = cpu_and_wait_seconds(pid)
         reap(pid)
         pid = None
         drain(master, 0.2)
-        return last - start, kb(status["VmHWM"]), libraries, cpu
+        return last - start, kb(status["VmHWM"]), libraries, cpu, last - start - waited
     finally:
         if pid is not None:
             try:
@@ -260,7 +264,8 @@ def main():
     print(f"{os.path.basename(program)} against dialog, {COLS}x{ROWS} pty, TERM={args.term}, "
           f"LANG={args.lang or '(none)'}; {args.rounds} starts and {args.cpu_rounds} /VER runs of each")
     print(f"{'medians':24}{'shell':>12}{'dialog':>12}{'ratio':>9}")
-    for label, index in (("first full menu", 0), ("CPU used by the menu", 3)):
+    rows = (("first full menu", 0), ("  less waits for a CPU", 4), ("CPU used by the menu", 3))
+    for label, index in rows:
         shell_value, dialog_value = med("shell", index), med("dialog", index)
         print(f"{label:24}{shell_value * 1000:>9.2f} ms{dialog_value * 1000:>9.2f} ms"
               f"{shell_value / dialog_value:>8.2f}x")
@@ -272,8 +277,8 @@ def main():
           f"{cpu_s / cpu_d:>8.2f}x")
     load, cores = os.getloadavg()[0], os.cpu_count() or 1
     if load > cores:
-        print(f"note: the machine was busy (load {load:.1f} on {cores} cores); the wall times "
-              f"wait for a CPU, so compare the CPU figures")
+        print(f"note: the machine was busy (load {load:.1f} on {cores} cores): the first full "
+              f"menu includes waits for a CPU; compare the figures below it")
     return 0
 
 
