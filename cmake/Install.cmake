@@ -10,7 +10,7 @@
 
 include(GNUInstallDirs)
 
-set(STARVANE_PACKAGE_VERSION 1.0.0)
+set(STARVANE_PACKAGE_VERSION ${PROJECT_VERSION})
 set(STARVANE_INSTALL_GAMESDIR "games" CACHE STRING
   "Where the shell is installed, relative to the prefix (or absolute)")
 set(STARVANE_INSTALL_SAMPLEDIR "${CMAKE_INSTALL_DATADIR}/games/starvane-shell/tolvern")
@@ -66,7 +66,7 @@ install(FILES ${CMAKE_BINARY_DIR}/install/man1/shellpack.1.gz ${CMAKE_BINARY_DIR
 install(FILES ${CMAKE_BINARY_DIR}/install/man6/starvane-shell.6.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/install/changelog.gz
+install(FILES README.md LICENSE packaging/copyright ${CMAKE_BINARY_DIR}/install/changelog.gz
   DESTINATION ${STARVANE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${STARVANE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
 

@@ -1,5 +1,8 @@
 #include "platform/ShellQuit.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -45,30 +48,76 @@ void ClearQuitHooks()
     hookCount = 0;
 }
 
-void ShellQuit(const char* format, ...)
+namespace {
+
+void WriteAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        ssize_t done = write(fd, data, n);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        data += done;
+        n -= static_cast<size_t>(done);
+    }
+}
+
+// Everything before the message: hooks, a blank grey-on-black screen with
+// the normal cursor, the terminal restored so the message reaches the
+// user's normal screen.
+void PutAway()
 {
     RunQuitHooks();
     SetForeground(7);
     SetBackground(0);
     ClearScreen();
     SetCursorShape(CURSOR_NORMAL);
-    // The message goes to the user's normal screen, after the terminal is back.
     BackendRestore();
+}
+
+void WriteMessage(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0) {
+        std::string message(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(message.data(), message.size(), format, args);
+        StdoutWrite(message.data(), static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+void ShellQuit(const char* format, ...)
+{
+    PutAway();
     if (format && *format) {
         va_list args;
         va_start(args, format);
-        va_list copy;
-        va_copy(copy, args);
-        int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (n > 0) {
-            std::string message(static_cast<size_t>(n) + 1, '\0');
-            std::vsnprintf(message.data(), message.size(), format, args);
-            StdoutWrite(message.data(), static_cast<size_t>(n));
-        }
+        WriteMessage(format, args);
         va_end(args);
     }
     // DEVIATION: a fatal error is a failure, so the caller sees status 1;
     // the original ended with status 0.
+    ProgramExit(1);
+}
+
+void ShellQuitWithNote(const char* note, const char* format, ...)
+{
+    PutAway();
+    if (format && *format) {
+        va_list args;
+        va_start(args, format);
+        WriteMessage(format, args);
+        va_end(args);
+    }
+    if (note && *note) {
+        std::string line = std::string(note) + "\n";
+        WriteAll(STDERR_FILENO, line.data(), line.size());
+    }
     ProgramExit(1);
 }

@@ -1,10 +1,13 @@
 #include "shell/Shell.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "load/BLoad.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/DataDir.h"
 #include "platform/DosName.h"
 #include "platform/Exec.h"
 #include "platform/ShellQuit.h"
@@ -43,14 +46,38 @@ bool SwitchMatches(const char* arg, const char* name)
     return SameIgnoringCase(arg, name);
 }
 
+void EnterDataDirectory()
+{
+    const char* dir = std::getenv("STARVANE_DATA_DIR");
+    if (!dir || !*dir)
+        return;
+    int error = EnterDirectory(dir);
+    if (error != 0)
+        ShellQuit("SHELL ERROR : Can't enter the data directory %s (STARVANE_DATA_DIR): %s.\n", dir,
+                  std::strerror(error));
+}
+
+std::string DataSetHint()
+{
+    for (const char* name : fileNames) {
+        if (!FindInCurrentDirectory(name).empty())
+            return "";
+    }
+    return "starvane-shell: none of the data files is in this directory; set STARVANE_DATA_DIR to a "
+           "data set's directory, such as the installed sample set " +
+           InstalledSampleDirectory();
+}
+
 void LoadDocumentSet(DocumentSet& set)
 {
     for (int i = 0; i < FILE_COUNT; i++) {
         LoadedFile& loaded = set.files[i];
         loaded.data = nullptr;
         loaded.length = BLoad(fileNames[i], &loaded.data);
-        if (loaded.length == 0)
-            ShellQuit("SHELL ERROR : Can't load file %s.\n", fileNames[i]);
+        if (loaded.length == 0) {
+            std::string hint = DataSetHint();
+            ShellQuitWithNote(hint.c_str(), "SHELL ERROR : Can't load file %s.\n", fileNames[i]);
+        }
         if (i == FILE_BKGND) {
             backgroundImage = loaded.data;
             backgroundLength = static_cast<uint16_t>(loaded.length);
@@ -155,6 +182,7 @@ int ShellMain(int argc, char** argv)
         return 0;
     }
 
+    EnterDataDirectory();
     SetColorTextMode();
     SetForeground(15);
     MoveCursor(40, 10);

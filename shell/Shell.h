@@ -16,6 +16,13 @@ int ShellMain(int argc, char** argv);
 // without regard to case.
 bool SwitchMatches(const char* arg, const char* name);
 
+// With STARVANE_DATA_DIR set and not empty, makes it the current directory,
+// so the files and programs are found there; one that cannot be entered is
+// fatal.
+void EnterDataDirectory();
+// The line for standard error after a file could not be loaded: empty when
+// the current directory holds any of the six files, else where a data set is.
+std::string DataSetHint();
 // Loads the six files in their order; the first that fails is fatal.
 void LoadDocumentSet(DocumentSet& set);
 // Window and colours of docInfo and dialogInfo.

@@ -76,4 +76,34 @@ TEST_F(QuitHookTest, HookThatQuitsItselfStillLetsTheOthersRun)
     EXPECT_EQ(order, "FA");
 }
 
+TEST_F(QuitHookTest, ANoteFollowsTheMessageOnStandardError)
+{
+    struct Case {
+        const char* note;
+        const char* stderrText;
+    };
+    const Case cases[] = {
+        {"why it failed", "why it failed\n"},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        AddQuitHook(HookB);
+        order.clear();
+        int status = -1;
+        ::testing::internal::CaptureStderr();
+        try {
+            ShellQuitWithNote(c.note, "SHELL ERROR : %s\n", "test");
+        } catch (const HeadlessExit& e) {
+            status = e.status;
+        }
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(order, "B");
+        EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : test\n");
+        EXPECT_EQ(err, c.stderrText);
+    }
+}
+
 }  // namespace
