@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts the shell on the sample files.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh run
+echo "Building the shell in build/ (about half a minute the first time)..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target starvane-shell >/dev/null
 cd data

@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, if any are missing.
+#   scripts/deps.sh run    what building and running the shell needs (./run.sh)
+#   scripts/deps.sh test   that and everything the tests use (./test.sh; the default)
+# Not root: through sudo, which asks for the password once.
 set -euo pipefail
 
-packages=(
-    cmake g++ make clang libclang-rt-dev
-    libncurses-dev libgtest-dev libbenchmark-dev
-    libcups2-dev cups-daemon cups-client
-    tmux strace
-    xterm xvfb xauth
-    libpng-dev zlib1g-dev console-data chromium
+# Building and running the shell.
+run_packages=(
+    cmake g++ make
+    libncurses-dev
+    libcups2-dev    # the print service's headers
+    libcups2        # the print service's library, loaded at run time
+    libpng-dev zlib1g-dev   # shellpack's PNG renders, configured with the shell
 )
+
+# The tests, benchmarks and fuzzing.  Add a package to the line of its kind.
+test_packages=(
+    clang libclang-rt-dev libgtest-dev libbenchmark-dev       # compilers, test libraries
+    cups-daemon cups-client cups-ipp-utils cups-filters       # a print service and a printer emulator
+    poppler-utils dbus
+    tmux xterm xvfb xauth x11-utils strace                    # real terminals, holding a start-up
+    chromium                                                  # HTML renders in a browser
+    mandoc lintian desktop-file-utils dpkg-dev fakeroot       # man pages, the package
+    console-data dialog entr                                  # the authoring tools
+)
+
+case ${1:-test} in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,6 +39,14 @@ done
 
 echo "Installing: ${missing[*]}" >&2
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "deps.sh: these packages are missing and sudo is not installed; as root run:" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+# sudo resets the environment, so the variable goes through env.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

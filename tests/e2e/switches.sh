@@ -27,8 +27,10 @@ check "$expect_help" '/?'
 # Without a controlling terminal the normal start cannot show anything: a
 # one-line error on stderr and status 1.
 if command -v setsid >/dev/null; then
+    empty=$(mktemp -d)
+    trap 'rm -rf "$empty"' EXIT
     set +e
-    err=$(cd "$(mktemp -d)" && setsid -w "$start" </dev/null 2>&1 >/dev/null)
+    err=$(cd "$empty" && env -u STARVANE_DATA_DIR setsid -w "$start" </dev/null 2>&1 >/dev/null)
     status=$?
     set -e
     [ "$status" -eq 1 ] || { echo "no terminal: status $status"; exit 1; }
