@@ -37,7 +37,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}" >&2
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
@@ -47,6 +46,7 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}" >&2
 # One sudo for both steps, so the password is asked once; sudo resets the
 # environment, so the variable goes through env.
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
