@@ -114,4 +114,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcups is opened at run time, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2")
+# The VGA font of shellpack's PNG renders, the watch loop of the authoring
+# guide, printing to PDF.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data, entr, printer-driver-cups-pdf")
 include(CPack)
