@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh run
 echo "Building the shell in build/ (about half a minute the first time)..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF -DSTARVANE_TOOLS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target starvane-shell >/dev/null
 cd data
 exec ../build/starvane-shell "$@"

@@ -53,7 +53,9 @@ list(APPEND _gz_outputs ${CMAKE_BINARY_DIR}/install/changelog.gz)
 add_custom_target(starvane_install_files ALL DEPENDS ${_gz_outputs})
 
 install(TARGETS starvane-shell RUNTIME DESTINATION ${STARVANE_INSTALL_GAMESDIR})
-install(TARGETS shellpack mkbkgnd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET shellpack)
+  install(TARGETS shellpack mkbkgnd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(FILES
     data/BKGND.SHL data/MENU.SHL data/PRODUCTS.SHL

@@ -11,12 +11,13 @@ run_packages=(
     libncurses-dev
     libcups2-dev    # the print service's headers
     libcups2        # the print service's library, loaded at run time
-    libpng-dev zlib1g-dev   # shellpack's PNG renders, configured with the shell
 )
 
 # The tests, benchmarks and fuzzing.  Add a package to the line of its kind.
 test_packages=(
+    libpng-dev zlib1g-dev                                     # shellpack's PNG renders
     clang libclang-rt-dev libgtest-dev libbenchmark-dev       # compilers, test libraries
+    python3                                                   # print peers, benchmarks
     cups-daemon cups-client cups-ipp-utils cups-filters       # a print service and a printer emulator
     poppler-utils dbus
     tmux xterm xvfb xauth x11-utils strace                    # real terminals, holding a start-up
