@@ -90,34 +90,33 @@ void WriteMessage(const char* format, va_list args)
     }
 }
 
-}  // namespace
-
-void ShellQuit(const char* format, ...)
+// The message on standard output, then the note on standard error.
+[[noreturn]] void Quit(const char* note, const char* format, va_list args)
 {
     PutAway();
-    if (format && *format) {
-        va_list args;
-        va_start(args, format);
+    if (format && *format)
         WriteMessage(format, args);
-        va_end(args);
+    if (note && *note) {
+        std::string line = std::string(note) + "\n";
+        WriteAll(STDERR_FILENO, line.data(), line.size());
     }
     // DEVIATION: a fatal error is a failure, so the caller sees status 1;
     // the original ended with status 0.
     ProgramExit(1);
 }
 
+}  // namespace
+
+void ShellQuit(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Quit(nullptr, format, args);
+}
+
 void ShellQuitWithNote(const char* note, const char* format, ...)
 {
-    PutAway();
-    if (format && *format) {
-        va_list args;
-        va_start(args, format);
-        WriteMessage(format, args);
-        va_end(args);
-    }
-    if (note && *note) {
-        std::string line = std::string(note) + "\n";
-        WriteAll(STDERR_FILENO, line.data(), line.size());
-    }
-    ProgramExit(1);
+    va_list args;
+    va_start(args, format);
+    Quit(note, format, args);
 }
