@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target
-# for FUZZ_SECONDS (default 30; 0 skips fuzzing).
+# UndefinedBehaviorSanitizer and warnings as errors, runs every test, then
+# runs each fuzz target for FUZZ_SECONDS (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTARVANE_SANITIZE=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTARVANE_SANITIZE=ON -DSTARVANE_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" -gt 0 ]; then
     CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSTARVANE_FUZZ=ON -DSTARVANE_SANITIZE=ON -DSTARVANE_TESTS=OFF >/dev/null
+        -DSTARVANE_FUZZ=ON -DSTARVANE_SANITIZE=ON -DSTARVANE_TESTS=OFF -DSTARVANE_WERROR=ON >/dev/null
     cmake --build build-fuzz -j"$jobs"
     # Absolute paths: a fuzz target may change its working directory.
     top=$(pwd)
