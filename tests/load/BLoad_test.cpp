@@ -11,7 +11,7 @@
 #include <future>
 
 #include "load/BLoad.h"
-#include "load/LzhEncode.h"
+#include "tools/lzh/LzhEncode.h"
 #include "load/WholeFile.h"
 #include "platform/DosFile.h"
 #include "platform/FarMemory.h"

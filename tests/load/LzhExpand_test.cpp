@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "load/LzhEncode.h"
+#include "tools/lzh/LzhEncode.h"
 #include "load/LzhTree.h"
 #include "platform/headless/Headless.h"
 #include "tests/load/LoadFixtures.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "load/BLoad.h"
-#include "load/LzhEncode.h"
+#include "tools/lzh/LzhEncode.h"
 #include "platform/FarMemory.h"
 #include "platform/headless/Headless.h"
 #include "tests/load/LoadFixtures.h"

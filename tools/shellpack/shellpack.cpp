@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "load/BytePtr.h"
-#include "load/LzhEncode.h"
+#include "tools/lzh/LzhEncode.h"
 #include "load/LzhExpand.h"
 #include "tools/shellpack/Render.h"
 

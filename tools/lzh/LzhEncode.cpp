@@ -1,4 +1,4 @@
-#include "load/LzhEncode.h"
+#include "tools/lzh/LzhEncode.h"
 
 #include <algorithm>
 #include <cmath>
