@@ -10,124 +10,129 @@ namespace {
 LzhTree lzhTree;
 uint8_t lzhRing[LZH_RING_SIZE];
 
-// The bit reader.  Its buffer is wider than the original's 16 bits so that
-// bytes are fetched in runs, but bits leave it in the same order: the top
-// bit is the next one.  Once the compressed bytes run out every bit is 0.
+// Output is built in a window: the last ring's worth of bytes, then up to
+// a chunk of new ones, handed to the sink each time the chunk fills.  A
+// match so always copies from bytes laid out in order before it.  The
+// slack takes the over-long copies of the match loop.
+constexpr unsigned WINDOW_HISTORY = LZH_RING_SIZE;
+constexpr unsigned WINDOW_CHUNK = 1u << 15;
+constexpr unsigned WINDOW_SLACK = 64;
+uint8_t lzhWindow[WINDOW_HISTORY + WINDOW_CHUNK + WINDOW_SLACK];
+
+// Compressed bytes from a source that is not plain memory are fetched into
+// this buffer a run at a time.
+constexpr unsigned STAGE_SIZE = 4096;
+uint8_t lzhStage[STAGE_SIZE];
+
+inline uint64_t LoadBigEndian64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// The bit reader: bits leave the buffer from its top.  Bytes come from
+// [next, end) in memory; once they and the source run out every bit is 0.
 struct LzhBits {
     uint64_t buffer;
-    unsigned count;     // valid bits at the top of buffer
-    uint32_t left;      // compressed bytes the source may still deliver
+    unsigned count;       // valid bits at the top of buffer
+    const uint8_t* next;  // the next byte to take
+    const uint8_t* end;
+    uint32_t left;        // bytes the source may still deliver into the stage
+    PtrCell* source;
+    uint16_t ptrType;
 };
 
-// WORD is the ptr-type word when it is known at compile time, 0 otherwise;
-// the known forms let FetchPtr and WritePtr fold into the hot loop.
-template <uint16_t WORD>
-inline void LzhRefill(LzhBits& bits, PtrCell& source, uint16_t ptrType)
+// Brings more bytes into the stage, keeping the ones not yet taken.
+void LzhRestage(LzhBits& bits)
 {
-    const uint16_t word = WORD ? WORD : ptrType;
-    while (bits.count <= 56) {
-        if (bits.left == 0) {
-            bits.count = 64;
-            return;
-        }
-        int b = FetchPtr(&source, word);
+    size_t keep = static_cast<size_t>(bits.end - bits.next);
+    std::memmove(lzhStage, bits.next, keep);
+    uint8_t* at = lzhStage + keep;
+    uint8_t* stop = lzhStage + STAGE_SIZE;
+    while (at < stop && bits.left) {
+        int b = FetchPtr(bits.source, bits.ptrType);
         if (b < 0) {
             // DEVIATION: a source that ends early gives zero bits, not
             // its end value smeared across the buffer.
             bits.left = 0;
-            bits.count = 64;
-            return;
+            break;
         }
+        *at++ = static_cast<uint8_t>(b);
         bits.left--;
-        bits.buffer |= static_cast<uint64_t>(b & 0xFF) << (56 - bits.count);
+    }
+    bits.next = lzhStage;
+    bits.end = at;
+}
+
+// The refill for the last few bytes: one at a time, then zero bits.
+[[gnu::noinline]] void LzhRefillSlow(LzhBits& bits)
+{
+    if (bits.left && bits.end - bits.next < 8)
+        LzhRestage(bits);
+    if (bits.end - bits.next >= 8) {
+        bits.buffer |= LoadBigEndian64(bits.next) >> bits.count;
+        bits.next += (63 - bits.count) >> 3;
+        bits.count |= 56;
+        return;
+    }
+    while (bits.count <= 56 && bits.next < bits.end) {
+        bits.buffer |= static_cast<uint64_t>(*bits.next++) << (56 - bits.count);
         bits.count += 8;
     }
+    if (bits.next == bits.end)
+        bits.count = 64;
 }
 
-template <uint16_t WORD>
-inline unsigned LzhInputBit(LzhBits& bits, PtrCell& source, uint16_t ptrType)
+// Leaves at least 57 bits in the buffer.
+inline void LzhRefill(LzhBits& bits)
 {
-    if (bits.count == 0)
-        LzhRefill<WORD>(bits, source, ptrType);
-    unsigned bit = static_cast<unsigned>(bits.buffer >> 63);
-    bits.buffer <<= 1;
-    bits.count--;
-    return bit;
-}
-
-template <uint16_t WORD>
-inline unsigned LzhDecodeSymbol(LzhBits& bits, PtrCell& source, uint16_t ptrType)
-{
-    if (bits.count < 32)
-        LzhRefill<WORD>(bits, source, ptrType);
-    const uint16_t* child = lzhTree.child;
-    unsigned n = child[LZH_ROOT];
-    while (n < LZH_TABLE_SIZE)
-        n = child[n + LzhInputBit<WORD>(bits, source, ptrType)];
-    unsigned symbol = n - LZH_TABLE_SIZE;
-    LzhTreeUpdate(&lzhTree, symbol);
-    return symbol;
-}
-
-template <uint16_t WORD>
-inline unsigned LzhDecodeDistance(LzhBits& bits, PtrCell& source, uint16_t ptrType)
-{
-    if (bits.count < 14)
-        LzhRefill<WORD>(bits, source, ptrType);
-    // The first byte gives the upper six bits and how many bits complete
-    // the lower six (1 to 6 more).
-    unsigned i = static_cast<unsigned>(bits.buffer >> 56);
-    unsigned upper = static_cast<unsigned>(LZH_DISTANCE_CODE.upper[i]) << 6;
-    unsigned more = LZH_DISTANCE_CODE.length[i] - 2u;
-    bits.buffer <<= 8;
-    i = (i << more) | static_cast<unsigned>(bits.buffer >> (64 - more));
-    bits.buffer <<= more;
-    bits.count -= 8 + more;
-    return upper | (i & 0x3F);
-}
-
-template <uint16_t WORD>
-uint32_t LzhExpandAs(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32_t compressedLength,
-                     uint16_t ptrType)
-{
-    const uint16_t word = WORD ? WORD : ptrType;
-    LzhBits bits{0, 0, compressedLength};
-    LzhTreeStart(&lzhTree);
-    // Positions from the start position on keep what the last expansion
-    // left there; a well-formed stream writes each before reading it.
-    std::memset(lzhRing, ' ', LZH_START_POS);
-    uint8_t* ring = lzhRing;
-    unsigned r = LZH_START_POS;
-    uint32_t count = 0;
-    while (count < expandedLength) {
-        unsigned c = LzhDecodeSymbol<WORD>(bits, source, ptrType);
-        if (c < 256) {
-            WritePtr(&sink, static_cast<uint8_t>(c), word);
-            ring[r] = static_cast<uint8_t>(c);
-            r = (r + 1) & LZH_RING_MASK;
-            count++;
-            continue;
-        }
-        unsigned from = r - LzhDecodeDistance<WORD>(bits, source, ptrType) - 1;
-        unsigned length = c - LZH_MATCH_BASE;
-        // DEVIATION: a damaged stream's last match may run past the expanded
-        // length; its extra bytes go to the ring only, never to the sink.
-        uint32_t room = expandedLength - count;
-        unsigned emit = length < room ? length : static_cast<unsigned>(room);
-        unsigned k = 0;
-        for (; k < emit; k++) {
-            uint8_t b = ring[(from + k) & LZH_RING_MASK];
-            WritePtr(&sink, b, word);
-            ring[r] = b;
-            r = (r + 1) & LZH_RING_MASK;
-        }
-        for (; k < length; k++) {
-            ring[r] = ring[(from + k) & LZH_RING_MASK];
-            r = (r + 1) & LZH_RING_MASK;
-        }
-        count += emit;
+    if (bits.end - bits.next >= 8) [[likely]] {
+        bits.buffer |= LoadBigEndian64(bits.next) >> bits.count;
+        bits.next += (63 - bits.count) >> 3;
+        bits.count |= 56;
+    } else {
+        LzhRefillSlow(bits);
     }
-    return count;
+}
+
+// Hands n bytes to the sink.
+void LzhFlush(PtrCell& sink, uint16_t ptrType, const uint8_t* bytes, uint32_t n)
+{
+    switch (ptrType & PTR_OUT_MASK) {
+    case OUT_MEMORY:
+        std::memcpy(sink.memory, bytes, n);
+        sink.memory += n;
+        break;
+    case OUT_STREAM:
+        std::fwrite(bytes, 1, n, sink.stream);
+        break;
+    default:
+        for (uint32_t i = 0; i < n; i++)
+            WritePtr(&sink, bytes[i], ptrType);
+        break;
+    }
+}
+
+// Copies a match of length bytes from distance bytes back; the copy may
+// overlap its source and may write up to 31 bytes past its end.
+inline void LzhCopyMatch(uint8_t* to, unsigned distance, unsigned length)
+{
+    const uint8_t* from = to - distance;
+    if (distance >= 8) {
+        for (unsigned k = 0; k < length; k += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, from + k, 8);
+            std::memcpy(to + k, &eight, 8);
+        }
+    } else if (distance == 1) {
+        std::memset(to, from[0], length);
+    } else {
+        for (unsigned k = 0; k < length; k++)
+            to[k] = from[k];
+    }
 }
 
 }  // namespace
@@ -137,13 +142,92 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
 {
     if (expandedLength == 0)
         return 0;
-    // Pick the kind once so the hot loop does not ask per byte.
-    switch (ptrType & (PTR_IN_MASK | PTR_OUT_MASK)) {
-    case IN_MEMORY | OUT_MEMORY:
-        return LzhExpandAs<IN_MEMORY | OUT_MEMORY>(source, sink, expandedLength, compressedLength, ptrType);
-    case IN_HANDLE | OUT_MEMORY:
-        return LzhExpandAs<IN_HANDLE | OUT_MEMORY>(source, sink, expandedLength, compressedLength, ptrType);
+    switch (ptrType & PTR_OUT_MASK) {
+    case OUT_HANDLE:
+    case OUT_RESERVED:
+        // Refused before a byte is decoded, as at the first byte written.
+        PtrRefuse();
     default:
-        return LzhExpandAs<0>(source, sink, expandedLength, compressedLength, ptrType);
+        break;
     }
+
+    LzhBits bits{0, 0, nullptr, nullptr, 0, &source, ptrType};
+    if ((ptrType & PTR_IN_MASK) == IN_MEMORY) {
+        bits.next = source.memory;
+        bits.end = source.memory + compressedLength;
+    } else {
+        bits.next = bits.end = lzhStage;
+        bits.left = compressedLength;
+    }
+
+    LzhTreeStart(&lzhTree);
+    // Positions from the start position on keep what the last expansion
+    // left there; a well-formed stream writes each before reading it.
+    std::memset(lzhRing, ' ', LZH_START_POS);
+    // Window byte i stands for ring position (LZH_START_POS + i) mod 4096.
+    uint8_t* const window = lzhWindow;
+    for (unsigned i = 0; i < WINDOW_HISTORY; i++)
+        window[i] = lzhRing[(LZH_START_POS + i) & LZH_RING_MASK];
+
+    const LzhLink* link = lzhTree.link;
+    uint8_t* out = window + WINDOW_HISTORY;
+    uint32_t owed = expandedLength;  // bytes still to hand to the sink
+    uint64_t made = 0;               // bytes made, a cut last match's tail included
+    for (;;) {
+        // Decode until the chunk is full or every byte owed is made.
+        uint32_t room = WINDOW_CHUNK - static_cast<uint32_t>(out - (window + WINDOW_HISTORY));
+        uint8_t* const stop = out + (owed < room ? owed : room);
+        uint8_t* const chunkStart = window + WINDOW_HISTORY;
+        while (out < stop) {
+            // A code is at most 23 bits and a distance 14, within the 56
+            // bits a refill leaves.
+            LzhRefill(bits);
+            uint64_t buffer = bits.buffer;
+            unsigned n = link[LZH_ROOT].child;
+            unsigned used = 0;
+            do {
+                n = link[n + static_cast<unsigned>(buffer >> 63)].child;
+                buffer <<= 1;
+                used++;
+            } while (n < LZH_TABLE_SIZE);
+            unsigned c = n - LZH_TABLE_SIZE;
+            LzhTreeUpdate(&lzhTree, c);
+            if (c < 256) {
+                *out++ = static_cast<uint8_t>(c);
+                bits.buffer = buffer;
+                bits.count -= used;
+                continue;
+            }
+            // The first byte gives the distance's upper six bits and how
+            // many bits complete the lower six (1 to 6 more).
+            unsigned i = static_cast<unsigned>(buffer >> 56);
+            unsigned upper = static_cast<unsigned>(LZH_DISTANCE_CODE.upper[i]) << 6;
+            unsigned more = LZH_DISTANCE_CODE.length[i] - 2u;
+            buffer <<= 8;
+            i = (i << more) | static_cast<unsigned>(buffer >> (64 - more));
+            bits.buffer = buffer << more;
+            bits.count -= used + 8 + more;
+            unsigned distance = (upper | (i & 0x3F)) + 1;
+            unsigned length = c - LZH_MATCH_BASE;
+            LzhCopyMatch(out, distance, length);
+            out += length;
+        }
+        // DEVIATION: a damaged stream's last match may run past the
+        // expanded length; its extra bytes go to the ring only, never to
+        // the sink.
+        uint32_t made_here = static_cast<uint32_t>(out - chunkStart);
+        uint32_t give = made_here < owed ? made_here : owed;
+        made += made_here;
+        LzhFlush(sink, ptrType, chunkStart, give);
+        owed -= give;
+        if (owed == 0)
+            break;
+        std::memmove(window, out - WINDOW_HISTORY, WINDOW_HISTORY);
+        out = window + WINDOW_HISTORY;
+    }
+    // The ring keeps the last 4096 bytes made, for the next expansion.
+    const uint8_t* last = out - WINDOW_HISTORY;
+    for (unsigned k = 0; k < WINDOW_HISTORY; k++)
+        lzhRing[(LZH_START_POS + made + k) & LZH_RING_MASK] = last[k];
+    return expandedLength;
 }

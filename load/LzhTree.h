@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 constexpr unsigned LZH_RING_SIZE = 4096;
 constexpr unsigned LZH_RING_MASK = LZH_RING_SIZE - 1;
 constexpr unsigned LZH_MAX_MATCH = 30;
@@ -18,76 +22,111 @@ constexpr unsigned LZH_START_POS = LZH_RING_SIZE - LZH_MAX_MATCH;      // 4066
 // A match symbol minus this is its length.
 constexpr unsigned LZH_MATCH_BASE = 255 - LZH_THRESHOLD;                // 253
 
-// Nodes are ordered by frequency; the children of node n are child[n] and
-// child[n] + 1, always an even and the next odd index.  A child entry of
-// LZH_TABLE_SIZE or more is a leaf for symbol (entry - LZH_TABLE_SIZE);
-// parent[LZH_TABLE_SIZE + s] is the node of symbol s's leaf.
-// The scan for the end of a run of equal counts reads four counts at a time,
-// so the stop entries run on for three more.
-constexpr unsigned LZH_FREQ_STOPS = 4;
+// Node positions are ordered by count.  The node at position n is a leaf
+// for symbol c - LZH_TABLE_SIZE when its child entry c is LZH_TABLE_SIZE or
+// more; else its children sit at positions c and c + 1 (always an even and
+// the next odd position, so an odd position is a second child).
+//
+// Counts sit in one dense array, so that the end of a run of equal counts
+// is found eight at a time; the child entry of a position and the parent of
+// the node there sit side by side, the two things each step of the update
+// and of the walk down the tree read.  Entries LZH_TABLE_SIZE + s of link
+// hold only the parent field: the position of symbol s's leaf.
+constexpr unsigned LZH_FREQ_STOPS = 8;
+
+struct LzhLink {
+    uint16_t child;
+    uint16_t parent;
+};
 
 struct LzhTree {
     uint16_t freq[LZH_TABLE_SIZE + LZH_FREQ_STOPS];  // entries from 567 on hold 0xFFFF
-    uint16_t child[LZH_TABLE_SIZE];
-    uint16_t parent[LZH_TABLE_SIZE + LZH_SYMBOLS];
+    LzhLink link[LZH_TABLE_SIZE + LZH_SYMBOLS];
 };
 
 void LzhTreeStart(LzhTree* tree);
 // Halves every leaf's count and builds the tree anew from them.
 void LzhTreeRebuild(LzhTree* tree);
 
-// The last index of the run of counts equal to freq[from].
+// The last position of the run of counts equal to freq[from - 1] that goes
+// on from position from, or from - 1 when freq[from] differs.  The stop
+// entries end every run before the table does.
 inline unsigned LzhEndOfRun(const uint16_t* freq, unsigned from)
 {
-    const uint64_t run = 0x0001000100010001ull * freq[from];
-    unsigned m = from + 1;
-    for (;;) {
+    const uint16_t value = freq[from - 1];
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(static_cast<short>(value));
+    for (unsigned m = from;; m += 8) {
+        __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(freq + m));
+        unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, want)));
+        if (equal != 0xFFFF)
+            return m + static_cast<unsigned>(__builtin_ctz(~equal)) / 2 - 1;
+    }
+#else
+    const uint64_t run = 0x0001000100010001ull * value;
+    for (unsigned m = from;; m += 4) {
         uint64_t four;
         std::memcpy(&four, freq + m, sizeof four);
         uint64_t differ = four ^ run;
         if (differ) {
-            // The first differing count, in memory order.
             unsigned lane = static_cast<unsigned>(
                 (std::endian::native == std::endian::little ? __builtin_ctzll(differ)
                                                             : __builtin_clzll(differ)) / 16);
             return m + lane - 1;
         }
-        m += 4;
     }
+#endif
+}
+
+// Makes p the parent of the node whose child entry is c: of both children
+// when c names a pair, of the leaf's position when c names a symbol.
+inline void LzhSetParent(LzhLink* link, unsigned c, unsigned p)
+{
+    link[c].parent = static_cast<uint16_t>(p);
+    link[c + (c < LZH_TABLE_SIZE)].parent = static_cast<uint16_t>(p);
 }
 
 // Counts one more of symbol s and moves nodes so the order holds again.
+// A node whose count is about to pass the next one trades places with the
+// last node of its run of equal counts; as both counts are equal, only the
+// child entries change hands.
 inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
 {
     uint16_t* freq = tree->freq;
-    uint16_t* child = tree->child;
-    uint16_t* parent = tree->parent;
+    LzhLink* link = tree->link;
     if (freq[LZH_ROOT] == LZH_MAX_FREQ)
         LzhTreeRebuild(tree);
-    unsigned n = parent[s + LZH_TABLE_SIZE];
+    unsigned n = link[s + LZH_TABLE_SIZE].parent;
     do {
-        unsigned k = ++freq[n];
-        if (k > freq[n + 1]) {
-            // Exchange n with the last node whose count is still below k.
-            // Counts never fall, so that is the last of the run of k - 1
-            // that starts at n + 1; look at four counts at a time.
-            unsigned l = LzhEndOfRun(freq, n + 1);
-            freq[n] = freq[l];
-            freq[l] = static_cast<uint16_t>(k);
-            unsigned i = child[n];
-            parent[i] = static_cast<uint16_t>(l);
-            if (i < LZH_TABLE_SIZE)
-                parent[i + 1] = static_cast<uint16_t>(l);
-            unsigned j = child[l];
-            child[l] = static_cast<uint16_t>(i);
-            parent[j] = static_cast<uint16_t>(n);
-            if (j < LZH_TABLE_SIZE)
-                parent[j + 1] = static_cast<uint16_t>(n);
-            child[n] = static_cast<uint16_t>(j);
+        unsigned f = freq[n];
+        if (f == freq[n + 1]) {
+            unsigned l = LzhEndOfRun(freq, n + 2);
+            unsigned i = link[n].child;
+            unsigned j = link[l].child;
+            link[n].child = static_cast<uint16_t>(j);
+            link[l].child = static_cast<uint16_t>(i);
+            LzhSetParent(link, i, l);
+            LzhSetParent(link, j, n);
             n = l;
         }
-        n = parent[n];
+        freq[n] = static_cast<uint16_t>(f + 1);
+        n = link[n].parent;
     } while (n != 0);
+}
+
+// The symbol's code length and its bits, first bit lowest; the encoder's
+// view of the tree.
+struct LzhCode {
+    uint32_t bits;
+    unsigned length;
+};
+
+inline LzhCode LzhSymbolCode(const LzhTree* tree, unsigned s)
+{
+    LzhCode code{0, 0};
+    for (unsigned k = tree->link[s + LZH_TABLE_SIZE].parent; k != LZH_ROOT; k = tree->link[k].parent)
+        code.bits = (code.bits << 1) | (k & 1), code.length++;
+    return code;
 }
 
 // The fixed code for the upper six bits of a distance, indexed by the first

@@ -2,15 +2,16 @@
 // a second, deliberately plain encoder, and round trips through LzhEncode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 
-#include "tools/lzh/LzhEncode.h"
 #include "load/LzhTree.h"
 #include "platform/headless/Headless.h"
 #include "tests/load/LoadFixtures.h"
+#include "tools/lzh/LzhEncode.h"
 
 namespace {
 
@@ -170,13 +171,13 @@ Bytes GreedyEncode(const Bytes& data)
     BitString s;
     auto putSymbol = [&](unsigned symbol) {
         std::string bits;
-        for (unsigned k = tree->parent[symbol + 567]; k != 566; k = tree->parent[k])
+        for (unsigned k = tree->link[symbol + 567].parent; k != 566; k = tree->link[k].parent)
             bits.insert(bits.begin(), (k & 1) ? '1' : '0');
         s.Put(bits);
         LzhTreeUpdate(tree.get(), symbol);
     };
-    Bytes text(4066, ' ');
-    text.insert(text.end(), data.begin(), data.end());
+    Bytes text(4066 + data.size(), ' ');
+    std::copy(data.begin(), data.end(), text.begin() + 4066);
     for (size_t r = 4066; r < text.size();) {
         size_t maxLen = std::min<size_t>(30, text.size() - r);
         size_t bestLen = 0, bestDist = 0;
@@ -259,34 +260,39 @@ struct RefDecoder {
         parent[566] = 0;
     }
 
+    // The rebuild rule: every leaf, in the order it holds, keeps half its
+    // count rounded up; then, over a list kept in count order, each pair of
+    // nodes in turn (first and second, third and fourth, ...) gets a new
+    // parent, placed after every node whose count is not above its own.
     void Rebuild()
     {
-        unsigned j = 0;
+        struct Node {
+            unsigned count;
+            unsigned child;
+        };
+        std::vector<Node> list;
+        for (unsigned i = 0; i < 567; i++) {
+            if (child[i] >= 567)
+                list.push_back({(freq[i] + 1u) >> 1, child[i]});
+        }
+        for (unsigned first = 0; list.size() < 567; first += 2) {
+            Node joined{list[first].count + list[first + 1].count, first};
+            auto after = std::upper_bound(list.begin(), list.end(), joined.count,
+                                          [](unsigned c, const Node& node) { return c < node.count; });
+            list.insert(after, joined);
+        }
+        for (unsigned i = 0; i < 567; i++) {
+            freq[i] = static_cast<uint16_t>(list[i].count);
+            child[i] = static_cast<uint16_t>(list[i].child);
+        }
+        std::fill(parent, parent + 851, 0);
         for (unsigned i = 0; i < 567; i++) {
             if (child[i] >= 567) {
-                freq[j] = static_cast<uint16_t>((freq[i] + 1) / 2);
-                child[j] = child[i];
-                j++;
+                parent[child[i]] = static_cast<uint16_t>(i);
+            } else {
+                parent[child[i]] = static_cast<uint16_t>(i);
+                parent[child[i] + 1] = static_cast<uint16_t>(i);
             }
-        }
-        for (unsigned i = 0, j = 284; j < 567; i += 2, j++) {
-            uint16_t f = static_cast<uint16_t>(freq[i] + freq[i + 1]);
-            unsigned k = j - 1;
-            while (f < freq[k])
-                k--;
-            k++;
-            for (unsigned m = j; m > k; m--) {
-                freq[m] = freq[m - 1];
-                child[m] = child[m - 1];
-            }
-            freq[k] = f;
-            child[k] = static_cast<uint16_t>(i);
-        }
-        for (unsigned i = 0; i < 567; i++) {
-            unsigned k = child[i];
-            parent[k] = static_cast<uint16_t>(i);
-            if (k < 567)
-                parent[k + 1] = static_cast<uint16_t>(i);
         }
     }
 
@@ -420,8 +426,10 @@ TEST(LzhExpand, TreeFollowsTheUpdateAndRebuildRulesStepByStep)
         ref->Update(s);
         LzhTreeUpdate(tree.get(), s);
         ASSERT_EQ(0, std::memcmp(ref->freq, tree->freq, sizeof ref->freq)) << "step " << step;
-        ASSERT_EQ(0, std::memcmp(ref->child, tree->child, sizeof ref->child)) << "step " << step;
-        ASSERT_EQ(0, std::memcmp(ref->parent, tree->parent, sizeof ref->parent)) << "step " << step;
+        for (unsigned n = 0; n < 567; n++)
+            ASSERT_EQ(ref->child[n], tree->link[n].child) << "step " << step << ", node " << n;
+        for (unsigned k = 0; k < 851; k++)
+            ASSERT_EQ(ref->parent[k], tree->link[k].parent) << "step " << step << ", entry " << k;
     }
     EXPECT_GE(rebuilds, 4);
 }

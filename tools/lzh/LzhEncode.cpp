@@ -56,19 +56,18 @@ std::vector<uint8_t> EmitParse(const LzhParse& parse)
     LzhTreeStart(tree.get());
     LzhBitWriter writer;
     writer.out.reserve(parse.size() + 16);
-    uint8_t path[LZH_TABLE_SIZE];
     for (uint32_t step : parse) {
         unsigned symbol = step < 256 ? step : (step >> 16) + LZH_MATCH_BASE;
-        // Walk from the leaf to the root; a second child sits at an odd index.
-        unsigned depth = 0;
-        for (unsigned k = tree->parent[symbol + LZH_TABLE_SIZE]; k != LZH_ROOT; k = tree->parent[k])
-            path[depth++] = static_cast<uint8_t>(k & 1);
-        while (depth) {
-            unsigned chunk = std::min(depth, 24u);
-            uint32_t code = 0;
-            for (unsigned i = 0; i < chunk; i++)
-                code = (code << 1) | path[--depth];
-            writer.Put(code, chunk);
+        // The code's first bit is the lowest of bits: send them in reverse.
+        LzhCode code = LzhSymbolCode(tree.get(), symbol);
+        uint32_t forward = 0;
+        for (unsigned i = 0; i < code.length; i++)
+            forward = (forward << 1) | ((code.bits >> i) & 1);
+        if (code.length > 24) {
+            writer.Put(forward >> 24, code.length - 24);
+            writer.Put(forward & 0xFFFFFF, 24);
+        } else {
+            writer.Put(forward, code.length);
         }
         LzhTreeUpdate(tree.get(), symbol);
         if (step >= 256) {
