@@ -24,6 +24,86 @@ uint8_t lzhWindow[WINDOW_HISTORY + WINDOW_CHUNK + WINDOW_SLACK];
 constexpr unsigned STAGE_SIZE = 4096;
 uint8_t lzhStage[STAGE_SIZE];
 
+// The first PREFIX_BITS bits of a code, looked up: the positions the walk
+// down takes, how many bits it takes (fewer for a leaf above that depth)
+// and the child entry it ends at.  An entry holds while its generation is
+// the current one.  When a node it passes moves, the entries that pass
+// that node are marked stale; a rebuild starts a new generation.
+constexpr unsigned PREFIX_BITS = 6;
+struct LzhPrefix {
+    uint32_t generation;
+    uint16_t child;
+    uint16_t used;
+    uint16_t path[PREFIX_BITS];
+};
+LzhPrefix lzhPrefix[1u << PREFIX_BITS];
+uint32_t lzhGeneration;
+// For each position whose child entry the table has read, the entries
+// whose walk passes there (the first and how many, 0 when none).
+uint16_t lzhSeenFirst[LZH_TABLE_SIZE];
+uint16_t lzhSeenCount[LZH_TABLE_SIZE];
+
+// The node at position n moves: the entries that pass it no longer hold.
+inline void LzhForgetNode(unsigned n)
+{
+    if (lzhSeenCount[n]) {
+        for (unsigned k = 0; k < lzhSeenCount[n]; k++)
+            lzhPrefix[lzhSeenFirst[n] + k].generation = 0;
+        lzhSeenCount[n] = 0;
+    }
+}
+
+void LzhForgetPrefixes()
+{
+    lzhGeneration++;
+    std::memset(lzhSeenCount, 0, sizeof lzhSeenCount);
+}
+
+[[gnu::noinline]] const LzhPrefix* LzhFillPrefix(unsigned index)
+{
+    LzhPrefix* prefix = &lzhPrefix[index];
+    const LzhLink* link = lzhTree.link;
+    unsigned n = link[LZH_ROOT].child;
+    unsigned used = 0;
+    do {
+        n += (index >> (PREFIX_BITS - 1 - used)) & 1;
+        prefix->path[used++] = static_cast<uint16_t>(n);
+        unsigned shift = PREFIX_BITS - used;
+        lzhSeenFirst[n] = static_cast<uint16_t>((index >> shift) << shift);
+        lzhSeenCount[n] = static_cast<uint16_t>(1u << shift);
+        n = link[n].child;
+    } while (n < LZH_TABLE_SIZE && used < PREFIX_BITS);
+    prefix->child = static_cast<uint16_t>(n);
+    prefix->used = static_cast<uint16_t>(used);
+    prefix->generation = lzhGeneration;
+    return prefix;
+}
+
+// LzhTreeUpdateFrom, also marking stale the table entries that pass the
+// nodes that move.
+void LzhUpdateFrom(unsigned n)
+{
+    uint16_t* freq = lzhTree.freq;
+    LzhLink* link = lzhTree.link;
+    do {
+        unsigned f = freq[n];
+        if (f == freq[n + 1]) {
+            unsigned l = LzhEndOfRun(freq, n + 2);
+            LzhForgetNode(n);
+            LzhForgetNode(l);
+            unsigned i = link[n].child;
+            unsigned j = link[l].child;
+            link[n].child = static_cast<uint16_t>(j);
+            link[l].child = static_cast<uint16_t>(i);
+            LzhSetParent(link, i, l);
+            LzhSetParent(link, j, n);
+            n = l;
+        }
+        freq[n] = static_cast<uint16_t>(f + 1);
+        n = link[n].parent;
+    } while (n != 0);
+}
+
 inline uint64_t LoadBigEndian64(const uint8_t* p)
 {
     uint64_t v;
@@ -161,6 +241,9 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
     }
 
     LzhTreeStart(&lzhTree);
+    std::memset(lzhPrefix, 0, sizeof lzhPrefix);
+    lzhGeneration = 0;
+    LzhForgetPrefixes();
     // Positions from the start position on keep what the last expansion
     // left there; a well-formed stream writes each before reading it.
     std::memset(lzhRing, ' ', LZH_START_POS);
@@ -170,6 +253,7 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
         window[i] = lzhRing[(LZH_START_POS + i) & LZH_RING_MASK];
 
     const LzhLink* link = lzhTree.link;
+    uint16_t* freq = lzhTree.freq;
     uint8_t* out = window + WINDOW_HISTORY;
     uint32_t owed = expandedLength;  // bytes still to hand to the sink
     uint64_t made = 0;               // bytes made, a cut last match's tail included
@@ -183,15 +267,47 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
             // bits a refill leaves.
             LzhRefill(bits);
             uint64_t buffer = bits.buffer;
-            unsigned n = link[LZH_ROOT].child;
-            unsigned used = 0;
-            do {
-                n = link[n + static_cast<unsigned>(buffer >> 63)].child;
+            // Walk down, noting each position taken.  The counts keep the
+            // tree a Huffman tree of at most 0x8000 in all, so no path is
+            // longer than 23.
+            // The first steps come from the table of prefixes.
+            uint16_t path[32];
+            const LzhPrefix* prefix = &lzhPrefix[buffer >> (64 - PREFIX_BITS)];
+            if (prefix->generation != lzhGeneration) [[unlikely]]
+                prefix = LzhFillPrefix(static_cast<unsigned>(buffer >> (64 - PREFIX_BITS)));
+            std::memcpy(path, prefix->path, sizeof prefix->path);
+            unsigned used = prefix->used;
+            unsigned n = prefix->child;
+            buffer <<= used;
+            while (n < LZH_TABLE_SIZE) {
+                n += static_cast<unsigned>(buffer >> 63);
+                path[used++] = static_cast<uint16_t>(n);
+                n = link[n].child;
                 buffer <<= 1;
-                used++;
-            } while (n < LZH_TABLE_SIZE);
+            }
             unsigned c = n - LZH_TABLE_SIZE;
-            LzhTreeUpdate(&lzhTree, c);
+            // Count it, back up the same path while no node has to move:
+            // the positions are known, so the steps do not wait on each
+            // other.  From the first node that moves, follow the parents.
+            if (freq[LZH_ROOT] == LZH_MAX_FREQ) [[unlikely]] {
+                LzhTreeUpdate(&lzhTree, c);
+                LzhForgetPrefixes();
+            } else {
+                unsigned level = used;
+                for (;;) {
+                    if (level == 0) {
+                        freq[LZH_ROOT]++;
+                        break;
+                    }
+                    unsigned m = path[--level];
+                    unsigned f = freq[m];
+                    if (f == freq[m + 1]) {
+                        LzhUpdateFrom(m);
+                        break;
+                    }
+                    freq[m] = static_cast<uint16_t>(f + 1);
+                }
+            }
             if (c < 256) {
                 *out++ = static_cast<uint8_t>(c);
                 bits.buffer = buffer;

@@ -90,13 +90,13 @@ inline void LzhSetParent(LzhLink* link, unsigned c, unsigned p)
 // A node whose count is about to pass the next one trades places with the
 // last node of its run of equal counts; as both counts are equal, only the
 // child entries change hands.
-inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
+// LzhTreeUpdateFrom does the counting from the node at position n up and
+// answers the count the last nodes to move had before (0: none moved).
+inline unsigned LzhTreeUpdateFrom(LzhTree* tree, unsigned n)
 {
     uint16_t* freq = tree->freq;
     LzhLink* link = tree->link;
-    if (freq[LZH_ROOT] == LZH_MAX_FREQ)
-        LzhTreeRebuild(tree);
-    unsigned n = link[s + LZH_TABLE_SIZE].parent;
+    unsigned moved = 0;
     do {
         unsigned f = freq[n];
         if (f == freq[n + 1]) {
@@ -108,10 +108,19 @@ inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
             LzhSetParent(link, i, l);
             LzhSetParent(link, j, n);
             n = l;
+            moved = f;
         }
         freq[n] = static_cast<uint16_t>(f + 1);
         n = link[n].parent;
     } while (n != 0);
+    return moved;
+}
+
+inline void LzhTreeUpdate(LzhTree* tree, unsigned s)
+{
+    if (tree->freq[LZH_ROOT] == LZH_MAX_FREQ)
+        LzhTreeRebuild(tree);
+    LzhTreeUpdateFrom(tree, tree->link[s + LZH_TABLE_SIZE].parent);
 }
 
 // The symbol's code length and its bits, first bit lowest; the encoder's
