@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,7 +53,7 @@ TEST(Shellpack, PackAndUnpackRoundTrip)
     };
     for (const Case& c : cases) {
         dir.Write("in.bin", ToString(c.data));
-        ToolRun pack = Shellpack("pack in.bin packed.shl");
+        ToolRun pack = Shellpack("pack --any-size in.bin packed.shl");
         ASSERT_EQ(pack.status, 0) << c.what << pack.err;
         std::string packed = ReadAll("packed.shl");
         // The stored stream is this encoder's, behind a CMP1 type 2 header.
@@ -63,6 +64,33 @@ TEST(Shellpack, PackAndUnpackRoundTrip)
         ToolRun unpack = Shellpack("unpack packed.shl out.bin");
         ASSERT_EQ(unpack.status, 0) << c.what << unpack.err;
         EXPECT_EQ(ReadAll("out.bin"), ToString(c.data)) << c.what;
+    }
+}
+
+TEST(Shellpack, PackRefusesWhatTheShellCannotLoad)
+{
+    TempDir dir;
+    struct Case {
+        size_t size;
+        const char* options;
+        bool packed;
+    };
+    const Case cases[] = {
+        {65535, "", true},
+        {65536, "", false},
+        {300000, "", false},
+        {65536, "--any-size ", true},
+    };
+    for (const Case& c : cases) {
+        std::remove("out.shl");
+        dir.Write("in.bin", ToString(CrLfText(c.size)));
+        ToolRun run = Shellpack(std::string("pack ") + c.options + "in.bin out.shl");
+        EXPECT_EQ(run.status, c.packed ? 0 : 1) << c.size << " " << c.options;
+        EXPECT_EQ(std::ifstream("out.shl").good(), c.packed) << c.size << " " << c.options;
+        if (!c.packed) {
+            EXPECT_NE(run.err.find("at most 65535 bytes"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("--any-size"), std::string::npos) << run.err;
+        }
     }
 }
 
@@ -127,6 +155,8 @@ TEST(Shellpack, ErrorsAndHelp)
     const char* failing[] = {"",
                              "frobnicate a b",
                              "pack only-one",
+                             "pack --any-size only-one",
+                             "pack --frobnicate a b",
                              "pack missing.bin out.shl",
                              "unpack missing.shl out.bin",
                              "unpack comp.shl out.bin",
@@ -142,7 +172,7 @@ TEST(Shellpack, ErrorsAndHelp)
     }
     ToolRun help = Shellpack("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("shellpack pack IN OUT"), std::string::npos);
+    EXPECT_NE(help.out.find("shellpack pack [--any-size] IN OUT"), std::string::npos);
     EXPECT_EQ(help.err, "");
 }
 
