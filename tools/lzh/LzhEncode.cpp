@@ -49,17 +49,20 @@ struct LzhBitWriter {
     }
 };
 
-// Writes a parse through the adaptive tree and the fixed distance code.
-std::vector<uint8_t> EmitParse(const LzhParse& parse)
+// The symbol a step is sent as.
+inline unsigned StepSymbol(uint32_t step)
 {
-    std::unique_ptr<LzhTree> tree(new LzhTree);
-    LzhTreeStart(tree.get());
-    LzhBitWriter writer;
-    writer.out.reserve(parse.size() + 16);
-    for (uint32_t step : parse) {
-        unsigned symbol = step < 256 ? step : (step >> 16) + LZH_MATCH_BASE;
+    return step < 256 ? step : (step >> 16) + LZH_MATCH_BASE;
+}
+
+// Writes steps through the adaptive tree and the fixed distance code.
+void EmitSteps(LzhTree& tree, LzhBitWriter& writer, const uint32_t* steps, size_t count)
+{
+    for (size_t k = 0; k < count; k++) {
+        uint32_t step = steps[k];
+        unsigned symbol = StepSymbol(step);
         // The code's first bit is the lowest of bits: send them in reverse.
-        LzhCode code = LzhSymbolCode(tree.get(), symbol);
+        LzhCode code = LzhSymbolCode(&tree, symbol);
         uint32_t forward = 0;
         for (unsigned i = 0; i < code.length; i++)
             forward = (forward << 1) | ((code.bits >> i) & 1);
@@ -69,7 +72,7 @@ std::vector<uint8_t> EmitParse(const LzhParse& parse)
         } else {
             writer.Put(forward, code.length);
         }
-        LzhTreeUpdate(tree.get(), symbol);
+        LzhTreeUpdate(&tree, symbol);
         if (step >= 256) {
             unsigned distance = step & 0xFFFF;
             unsigned upper = distance >> 6;
@@ -78,8 +81,21 @@ std::vector<uint8_t> EmitParse(const LzhParse& parse)
             writer.Put(distance & 0x3F, 6);
         }
     }
-    writer.Finish();
-    return std::move(writer.out);
+}
+
+// The bits the steps take, sent through the tree; the tree counts them.
+uint64_t CountBits(LzhTree& tree, const uint32_t* steps, size_t count)
+{
+    uint64_t bits = 0;
+    for (size_t k = 0; k < count; k++) {
+        uint32_t step = steps[k];
+        unsigned symbol = StepSymbol(step);
+        bits += LzhSymbolCode(&tree, symbol).length;
+        LzhTreeUpdate(&tree, symbol);
+        if (step >= 256)
+            bits += LZH_DISTANCE_CODE.codeLength[(step & 0xFFFF) >> 6] + 6u;
+    }
+    return bits;
 }
 
 // ---- The classic binary-tree match finder ----
@@ -93,9 +109,9 @@ struct ClassicState {
     unsigned lson[N + 1];
     unsigned rson[N + 257];
     unsigned dad[N + 1];
-    unsigned matchPosition;
+    unsigned matchPosition;  // the first found of the longest
+    unsigned matchNearest;   // the nearest of the longest
     unsigned matchLength;
-    bool nearestOnTie;
 };
 
 void ClassicInit(ClassicState& st)
@@ -140,12 +156,12 @@ void ClassicInsert(ClassicState& st, unsigned r)
         if (i > LZH_THRESHOLD) {
             unsigned position = ((r - p) & (N - 1)) - 1;
             if (i > st.matchLength) {
-                st.matchPosition = position;
+                st.matchPosition = st.matchNearest = position;
                 st.matchLength = i;
                 if (i >= F)
                     break;
-            } else if (i == st.matchLength && st.nearestOnTie && position < st.matchPosition) {
-                st.matchPosition = position;
+            } else if (i == st.matchLength && position < st.matchNearest) {
+                st.matchNearest = position;
             }
         }
     }
@@ -193,60 +209,76 @@ void ClassicDelete(ClassicState& st, unsigned p)
     st.dad[p] = NIL;
 }
 
-LzhParse ClassicParse(const uint8_t* data, size_t size, bool nearestOnTie)
-{
-    LzhParse parse;
-    if (size == 0)
-        return parse;
-    std::unique_ptr<ClassicState> state(new ClassicState);
-    ClassicState& st = *state;
-    std::memset(st.text, 0, sizeof st.text);
-    st.nearestOnTie = nearestOnTie;
-    st.matchPosition = 0;
-    st.matchLength = 0;
-    ClassicInit(st);
-    size_t in = 0;
-    unsigned s = 0;
-    unsigned r = N - F;
-    for (unsigned i = s; i < r; i++)
-        st.text[i] = ' ';
-    size_t len = 0;
-    for (; len < F && in < size; len++)
-        st.text[r + len] = data[in++];
-    for (unsigned i = 1; i <= F; i++)
-        ClassicInsert(st, r - i);
-    ClassicInsert(st, r);
-    do {
-        if (st.matchLength > len)
-            st.matchLength = static_cast<unsigned>(len);
+// The classic parse, a step at a time, in its two forms at once: the
+// first found or the nearest of the longest matches (the same steps but
+// for their distances).
+class ClassicFinder {
+public:
+    ClassicFinder(const uint8_t* data, size_t size) : st_(new ClassicState), data_(data), size_(size)
+    {
+        ClassicState& st = *st_;
+        std::memset(st.text, 0, sizeof st.text);
+        st.matchPosition = 0;
+        st.matchNearest = 0;
+        st.matchLength = 0;
+        ClassicInit(st);
+        for (unsigned i = s_; i < r_; i++)
+            st.text[i] = ' ';
+        for (; len_ < F && in_ < size_; len_++)
+            st.text[r_ + len_] = data_[in_++];
+        if (len_ == 0)
+            return;
+        for (unsigned i = 1; i <= F; i++)
+            ClassicInsert(st, r_ - i);
+        ClassicInsert(st, r_);
+    }
+
+    // The next step in both forms; false after the last.
+    bool Next(uint32_t& step, uint32_t& nearest)
+    {
+        if (len_ == 0)
+            return false;
+        ClassicState& st = *st_;
+        if (st.matchLength > len_)
+            st.matchLength = static_cast<unsigned>(len_);
         if (st.matchLength <= LZH_THRESHOLD) {
             st.matchLength = 1;
-            parse.push_back(LiteralStep(st.text[r]));
+            step = nearest = LiteralStep(st.text[r_]);
         } else {
-            parse.push_back(MatchStep(st.matchLength, st.matchPosition));
+            step = MatchStep(st.matchLength, st.matchPosition);
+            nearest = MatchStep(st.matchLength, st.matchNearest);
         }
         unsigned last = st.matchLength;
         unsigned i = 0;
-        for (; i < last && in < size; i++) {
-            uint8_t c = data[in++];
-            ClassicDelete(st, s);
-            st.text[s] = c;
-            if (s < F - 1)
-                st.text[s + N] = c;
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            ClassicInsert(st, r);
+        for (; i < last && in_ < size_; i++) {
+            uint8_t c = data_[in_++];
+            ClassicDelete(st, s_);
+            st.text[s_] = c;
+            if (s_ < F - 1)
+                st.text[s_ + N] = c;
+            s_ = (s_ + 1) & (N - 1);
+            r_ = (r_ + 1) & (N - 1);
+            ClassicInsert(st, r_);
         }
         while (i++ < last) {
-            ClassicDelete(st, s);
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            if (--len)
-                ClassicInsert(st, r);
+            ClassicDelete(st, s_);
+            s_ = (s_ + 1) & (N - 1);
+            r_ = (r_ + 1) & (N - 1);
+            if (--len_)
+                ClassicInsert(st, r_);
         }
-    } while (len > 0);
-    return parse;
-}
+        return true;
+    }
+
+private:
+    std::unique_ptr<ClassicState> st_;
+    const uint8_t* data_;
+    size_t size_;
+    size_t in_ = 0;
+    unsigned s_ = 0;
+    unsigned r_ = N - F;
+    size_t len_ = 0;
+};
 
 // ---- The cost-driven parse ----
 
@@ -279,86 +311,113 @@ void CountParse(const LzhParse& parse, uint32_t* counts)
         counts[step < 256 ? step : (step >> 16) + LZH_MATCH_BASE]++;
 }
 
-// The nearest distance for each match length at every position, found once
-// and reused by every parse.  The text is seen as the ring's start: 4066
-// spaces, then the data.
+// Positions are counted in the text the ring starts with: 4066 spaces,
+// then the data.  The parse works a block at a time, so its tables stay
+// the same size whatever the input's.
+constexpr size_t BLOCK = size_t(1) << 16;
+
+// For each position of a block, the nearest distance for each match length:
+// entries [start[i], start[i+1]) of (length << 16 | distance), each length
+// the longest reached at that distance, nearest first.
 struct MatchTable {
-    // For position i: entries [start[i], start[i+1]) of (length, distance)
-    // pairs, each length the longest reached at that distance, nearest first.
     std::vector<uint32_t> start;
     std::vector<uint32_t> pairs;
 };
 
-MatchTable FindMatches(const uint8_t* data, size_t size)
-{
-    MatchTable table;
-    std::vector<uint8_t> text(LZH_START_POS + size);
-    std::memset(text.data(), ' ', LZH_START_POS);
-    std::memcpy(text.data() + LZH_START_POS, data, size);
-    const size_t end = text.size();
-    constexpr uint32_t NONE = 0xFFFFFFFFu;
-    std::vector<uint32_t> head(size_t(1) << HASH_BITS, NONE);
-    std::vector<uint32_t> prev(LZH_RING_SIZE, NONE);
-    auto hash = [&](size_t p) {
-        uint32_t v = (uint32_t(text[p]) << 16) | (uint32_t(text[p + 1]) << 8) | text[p + 2];
-        return (v * 2654435761u) >> (32 - HASH_BITS);
-    };
-    auto insert = [&](size_t p) {
-        if (p + 2 < end) {
-            uint32_t h = hash(p);
-            prev[p & LZH_RING_MASK] = head[h];
-            head[h] = static_cast<uint32_t>(p);
-        }
-    };
-    for (size_t p = 0; p < LZH_START_POS; p++)
-        insert(p);
-    table.start.reserve(size + 1);
-    for (size_t r = LZH_START_POS; r < end; r++) {
-        table.start.push_back(static_cast<uint32_t>(table.pairs.size()));
-        size_t maxLen = std::min<size_t>(LZH_MAX_MATCH, end - r);
-        if (maxLen > LZH_THRESHOLD) {
-            size_t lowest = r >= LZH_RING_SIZE ? r - LZH_RING_SIZE : 0;
-            unsigned best = LZH_THRESHOLD;
-            uint32_t p = head[hash(r)];
-            for (unsigned steps = 0; p != NONE && p >= lowest && p < r && steps < CHAIN_LIMIT; steps++) {
-                if (text[p + best] == text[r + best]) {
-                    unsigned len = 0;
-                    while (len < maxLen && text[p + len] == text[r + len])
-                        len++;
-                    if (len > best) {
-                        best = len;
-                        table.pairs.push_back((len << 16) | static_cast<uint32_t>(r - p - 1));
-                        if (len >= maxLen)
-                            break;
-                    }
-                }
-                uint32_t next = prev[p & LZH_RING_MASK];
-                if (next >= p)
-                    break;
-                p = next;
-            }
-        }
-        insert(r);
+// A hash-chain match finder that goes through the text once, a block of
+// positions at a time.
+class MatchFinder {
+public:
+    MatchFinder(const uint8_t* data, size_t size)
+        : text_(LZH_START_POS + size), head_(size_t(1) << HASH_BITS, NONE), prev_(LZH_RING_SIZE, NONE)
+    {
+        std::memset(text_.data(), ' ', LZH_START_POS);
+        if (size)
+            std::memcpy(text_.data() + LZH_START_POS, data, size);
+        for (size_t p = 0; p < LZH_START_POS; p++)
+            Insert(p);
     }
-    table.start.push_back(static_cast<uint32_t>(table.pairs.size()));
-    return table;
-}
 
-LzhParse CostParse(const uint8_t* data, size_t size, const MatchTable& matches, const LzhCosts& costs)
+    // The matches at data positions [from, to), which must follow the
+    // last block found.
+    void Find(size_t from, size_t to, MatchTable& table)
+    {
+        table.start.clear();
+        table.pairs.clear();
+        const size_t end = text_.size();
+        const uint8_t* text = text_.data();
+        for (size_t r = LZH_START_POS + from; r < LZH_START_POS + to; r++) {
+            table.start.push_back(static_cast<uint32_t>(table.pairs.size()));
+            size_t maxLen = std::min<size_t>(LZH_MAX_MATCH, end - r);
+            if (maxLen > LZH_THRESHOLD) {
+                size_t lowest = r >= LZH_RING_SIZE ? r - LZH_RING_SIZE : 0;
+                unsigned best = LZH_THRESHOLD;
+                uint32_t p = head_[Hash(r)];
+                for (unsigned steps = 0; p != NONE && p >= lowest && p < r && steps < CHAIN_LIMIT; steps++) {
+                    if (text[p + best] == text[r + best]) {
+                        unsigned len = 0;
+                        while (len < maxLen && text[p + len] == text[r + len])
+                            len++;
+                        if (len > best) {
+                            best = len;
+                            table.pairs.push_back((len << 16) | static_cast<uint32_t>(r - p - 1));
+                            if (len >= maxLen)
+                                break;
+                        }
+                    }
+                    uint32_t next = prev_[p & LZH_RING_MASK];
+                    if (next >= p)
+                        break;
+                    p = next;
+                }
+            }
+            Insert(r);
+        }
+        table.start.push_back(static_cast<uint32_t>(table.pairs.size()));
+    }
+
+private:
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
+
+    uint32_t Hash(size_t p) const
+    {
+        uint32_t v = (uint32_t(text_[p]) << 16) | (uint32_t(text_[p + 1]) << 8) | text_[p + 2];
+        return (v * 2654435761u) >> (32 - HASH_BITS);
+    }
+
+    void Insert(size_t p)
+    {
+        if (p + 2 < text_.size()) {
+            uint32_t h = Hash(p);
+            prev_[p & LZH_RING_MASK] = head_[h];
+            head_[h] = static_cast<uint32_t>(p);
+        }
+    }
+
+    std::vector<uint8_t> text_;
+    std::vector<uint32_t> head_;
+    std::vector<uint32_t> prev_;
+};
+
+// The cheapest steps from data position from to exactly position to, by
+// the costs, given the block's matches.
+void CostParse(const uint8_t* data, size_t from, size_t to, const MatchTable& matches, const LzhCosts& costs,
+               std::vector<uint32_t>& parse)
 {
+    const size_t size = to - from;
     std::vector<float> cost(size + 1, INFINITY);
     std::vector<uint32_t> choice(size + 1, 0);
     cost[0] = 0;
     for (size_t i = 0; i < size; i++) {
         float here = cost[i];
-        float lit = here + costs.symbol[data[i]];
+        float lit = here + costs.symbol[data[from + i]];
         if (lit < cost[i + 1]) {
             cost[i + 1] = lit;
-            choice[i + 1] = LiteralStep(data[i]);
+            choice[i + 1] = LiteralStep(data[from + i]);
         }
         unsigned length = LZH_THRESHOLD + 1;
         for (uint32_t k = matches.start[i]; k < matches.start[i + 1]; k++) {
-            unsigned reach = matches.pairs[k] >> 16;
+            unsigned reach = std::min<size_t>(matches.pairs[k] >> 16, size - i);
             unsigned distance = matches.pairs[k] & 0xFFFF;
             float base = here + costs.distance[distance >> 6];
             for (; length <= reach; length++) {
@@ -370,43 +429,102 @@ LzhParse CostParse(const uint8_t* data, size_t size, const MatchTable& matches, 
             }
         }
     }
-    LzhParse parse;
+    parse.clear();
     for (size_t i = size; i > 0;) {
         uint32_t step = choice[i];
         parse.push_back(step);
         i -= step < 256 ? 1 : step >> 16;
     }
     std::reverse(parse.begin(), parse.end());
-    return parse;
+}
+
+size_t StepLength(uint32_t step)
+{
+    return step < 256 ? 1 : step >> 16;
 }
 
 }  // namespace
 
 std::vector<uint8_t> LzhEncodeClassic(const uint8_t* data, size_t size, bool nearestOnTie)
 {
-    return EmitParse(ClassicParse(data, size, nearestOnTie));
+    std::unique_ptr<LzhTree> tree(new LzhTree);
+    LzhTreeStart(tree.get());
+    LzhBitWriter writer;
+    ClassicFinder finder(data, size);
+    uint32_t first, nearest;
+    while (finder.Next(first, nearest))
+        EmitSteps(*tree, writer, nearestOnTie ? &nearest : &first, 1);
+    writer.Finish();
+    return std::move(writer.out);
 }
 
 std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return {};
-    LzhParse classic = ClassicParse(data, size, false);
-    std::vector<uint8_t> best = EmitParse(classic);
-    std::vector<uint8_t> nearest = LzhEncodeClassic(data, size, true);
-    if (nearest.size() < best.size())
-        best = std::move(nearest);
-
-    // Refine symbol costs over a few rounds, starting from the classic parse.
-    MatchTable matches = FindMatches(data, size);
+    // Block by block: the classic parse in its two forms and a few rounds
+    // of the cost-driven parse, each round's costs taken from the last
+    // round's counts.  The one that takes the fewest bytes from the tree as
+    // it stands is written (the first of equals).
+    std::unique_ptr<LzhTree> tree(new LzhTree);
+    std::unique_ptr<LzhTree> trial(new LzhTree);
+    std::unique_ptr<LzhTree> classicTree(new LzhTree);
+    LzhTreeStart(tree.get());
+    LzhTreeStart(classicTree.get());
+    uint64_t classicBits = 0;
+    LzhBitWriter writer;
+    writer.out.reserve(size / 2 + 16);
+    ClassicFinder classic(data, size);
+    MatchFinder finder(data, size);
+    MatchTable matches;
+    std::vector<uint32_t> classicSteps, nearestSteps, round, best;
     uint32_t counts[LZH_SYMBOLS];
-    CountParse(classic, counts);
-    for (int round = 0; round < 3; round++) {
-        LzhParse parse = CostParse(data, size, matches, CostsFromCounts(counts));
-        std::vector<uint8_t> out = EmitParse(parse);
-        if (out.size() < best.size())
-            best = std::move(out);
-        CountParse(parse, counts);
+    size_t from = 0;
+    while (from < size) {
+        // The classic steps decide where the block ends.
+        classicSteps.clear();
+        nearestSteps.clear();
+        size_t to = from;
+        uint32_t first, nearest;
+        while (to < from + BLOCK && classic.Next(first, nearest)) {
+            classicSteps.push_back(first);
+            nearestSteps.push_back(nearest);
+            to += StepLength(first);
+        }
+        // The classic encoder's own size, over the whole input.
+        classicBits += CountBits(*classicTree, classicSteps.data(), classicSteps.size());
+
+        // Candidates are compared by the whole bytes the output would
+        // take after them.
+        const uint64_t written = writer.out.size() * 8 + writer.count;
+        auto bytesAfter = [&](const std::vector<uint32_t>& steps) {
+            *trial = *tree;
+            return (written + CountBits(*trial, steps.data(), steps.size()) + 7) / 8;
+        };
+        uint64_t bestBytes = bytesAfter(classicSteps);
+        best = classicSteps;
+        auto consider = [&](const std::vector<uint32_t>& steps) {
+            uint64_t bytes = bytesAfter(steps);
+            if (bytes < bestBytes) {
+                bestBytes = bytes;
+                best = steps;
+            }
+        };
+        consider(nearestSteps);
+        finder.Find(from, to, matches);
+        CountParse(classicSteps, counts);
+        for (int r = 0; r < 3; r++) {
+            CostParse(data, from, to, matches, CostsFromCounts(counts), round);
+            consider(round);
+            CountParse(round, counts);
+        }
+        EmitSteps(*tree, writer, best.data(), best.size());
+        from = to;
     }
-    return best;
+    writer.Finish();
+    // Choices made block by block could, in theory, add up to more than
+    // the classic parse over the whole: then that is written instead.
+    if (writer.out.size() > (classicBits + 7) / 8)
+        return LzhEncodeClassic(data, size, false);
+    return std::move(writer.out);
 }
