@@ -19,6 +19,17 @@ namespace {
 
 // Expanded lengths beyond this are not let through, so a run stays small.
 constexpr uint32_t FUZZ_MAX_EXPANDED = 0x10000;
+// Nor more than this many bytes per input byte (plus a little): the work
+// follows the length an input claims, and a few bytes may claim 64 KB of
+// zero bits.  Real streams of the shell's data expand about 2 to 5 times.
+constexpr uint32_t FUZZ_EXPANSION = 64;
+constexpr uint32_t FUZZ_EXPANSION_BASE = 256;
+
+uint32_t Cap(size_t inputSize)
+{
+    uint64_t cap = FUZZ_EXPANSION_BASE + FUZZ_EXPANSION * static_cast<uint64_t>(inputSize);
+    return cap < FUZZ_MAX_EXPANDED ? static_cast<uint32_t>(cap) : FUZZ_MAX_EXPANDED;
+}
 
 void EnterScratchDirectory()
 {
@@ -63,6 +74,13 @@ void LoadOnce(int64_t budget)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnterScratchDirectory();
+    // A compressed file whose header claims more than the cap is left out.
+    if (size >= 10 && (std::memcmp(data, "CMP1", 4) == 0 || std::memcmp(data, "COMP", 4) == 0)) {
+        const uint8_t* length = data + (data[3] == '1' ? 6 : 4);
+        uint32_t expanded = length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
+        if (expanded > Cap(size))
+            return 0;
+    }
     {
         std::ofstream out("F.SHL", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -78,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Straight into the decoder: two bytes of expanded length, then data.
     if (size >= 2) {
-        uint32_t expanded = (data[0] | data[1] << 8) % (FUZZ_MAX_EXPANDED + 1);
+        uint32_t expanded = (data[0] | data[1] << 8) % (Cap(size) + 1);
         std::vector<uint8_t> in(data + 2, data + size);
         std::vector<uint8_t> out(expanded);
         uint32_t n = LzhExpand(PtrMemory(in.data()), PtrMemory(out.data()), expanded,
