@@ -4,6 +4,7 @@
 // and read the medians.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -137,4 +138,26 @@ BENCHMARK_CAPTURE(Encode, mixed1M_ours, "mixed1M", false)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(Encode, prose1M_classic, "prose1M", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, prose1M_ours, "prose1M", false)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// "bench_lzh --write-samples DIR" writes the samples as files (mixed20M,
+// prose20M) for the whole-process comparison in bench/lzh_whole.sh.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--write-samples") {
+        for (const char* name : {"mixed20M", "prose20M"}) {
+            Bytes data = name == std::string("mixed20M") ? Mixed(20 << 20) : Prose(20 << 20);
+            std::string path = std::string(argv[2]) + "/" + name;
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
+                std::perror(path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -112,6 +112,9 @@ struct ClassicState {
     unsigned matchPosition;  // the first found of the longest
     unsigned matchNearest;   // the nearest of the longest
     unsigned matchLength;
+    // When set, each insert adds the matches it meets: each longer than
+    // the last, the nearest of equals (length << 16 | distance).
+    std::vector<uint32_t>* pairs;
 };
 
 void ClassicInit(ClassicState& st)
@@ -129,6 +132,8 @@ void ClassicInsert(ClassicState& st, unsigned r)
     unsigned p = N + 1 + key[0];
     st.rson[r] = st.lson[r] = NIL;
     st.matchLength = 0;
+    std::vector<uint32_t>* pairs = st.pairs;
+    const size_t firstPair = pairs ? pairs->size() : 0;
     for (;;) {
         if (cmp >= 0) {
             if (st.rson[p] != NIL) {
@@ -155,6 +160,13 @@ void ClassicInsert(ClassicState& st, unsigned r)
         }
         if (i > LZH_THRESHOLD) {
             unsigned position = ((r - p) & (N - 1)) - 1;
+            if (pairs) {
+                uint32_t pair = (i << 16) | position;
+                if (pairs->size() == firstPair || i > pairs->back() >> 16)
+                    pairs->push_back(pair);
+                else if (i == pairs->back() >> 16 && pair < pairs->back())
+                    pairs->back() = pair;
+            }
             if (i > st.matchLength) {
                 st.matchPosition = st.matchNearest = position;
                 st.matchLength = i;
@@ -209,14 +221,26 @@ void ClassicDelete(ClassicState& st, unsigned p)
     st.dad[p] = NIL;
 }
 
+// For each position of a block, the nearest distance for each match length:
+// entries [start[i], start[i+1]) of (length << 16 | distance), each length
+// the longest reached at that distance, nearest first.
+struct MatchTable {
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> pairs;
+};
+
 // The classic parse, a step at a time, in its two forms at once: the
 // first found or the nearest of the longest matches (the same steps but
 // for their distances).
 class ClassicFinder {
 public:
-    ClassicFinder(const uint8_t* data, size_t size) : st_(new ClassicState), data_(data), size_(size)
+    // With matches set, the matches met at each data position are kept
+    // there, in order, until taken.
+    ClassicFinder(const uint8_t* data, size_t size, bool matches = false)
+        : st_(new ClassicState), data_(data), size_(size), keep_(matches)
     {
         ClassicState& st = *st_;
+        st.pairs = nullptr;
         std::memset(st.text, 0, sizeof st.text);
         st.matchPosition = 0;
         st.matchNearest = 0;
@@ -230,7 +254,22 @@ public:
             return;
         for (unsigned i = 1; i <= F; i++)
             ClassicInsert(st, r_ - i);
-        ClassicInsert(st, r_);
+        Insert();
+    }
+
+    // Moves the matches of data positions below to into table (the
+    // positions taken last time onwards), keeping the rest.
+    void TakeMatches(size_t to, MatchTable& table)
+    {
+        size_t count = to - taken_;
+        table.start.assign(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(count + 1));
+        uint32_t end = table.start.back();
+        table.pairs.assign(pairs_.begin(), pairs_.begin() + end);
+        pairs_.erase(pairs_.begin(), pairs_.begin() + end);
+        starts_.erase(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(count));
+        for (uint32_t& s : starts_)
+            s -= end;
+        taken_ = to;
     }
 
     // The next step in both forms; false after the last.
@@ -258,22 +297,41 @@ public:
                 st.text[s_ + N] = c;
             s_ = (s_ + 1) & (N - 1);
             r_ = (r_ + 1) & (N - 1);
-            ClassicInsert(st, r_);
+            Insert();
         }
         while (i++ < last) {
             ClassicDelete(st, s_);
             s_ = (s_ + 1) & (N - 1);
             r_ = (r_ + 1) & (N - 1);
             if (--len_)
-                ClassicInsert(st, r_);
+                Insert();
         }
         return true;
     }
 
 private:
+    // Inserts the next data position, noting its matches when asked to.
+    void Insert()
+    {
+        if (keep_) {
+            if (starts_.empty())
+                starts_.push_back(0);
+            st_->pairs = &pairs_;
+        }
+        ClassicInsert(*st_, r_);
+        if (keep_)
+            starts_.push_back(static_cast<uint32_t>(pairs_.size()));
+    }
+
     std::unique_ptr<ClassicState> st_;
     const uint8_t* data_;
     size_t size_;
+    bool keep_;
+    // Matches since position taken_: those of taken_ + k are
+    // pairs_[starts_[k], starts_[k + 1]).
+    size_t taken_ = 0;
+    std::vector<uint32_t> starts_;
+    std::vector<uint32_t> pairs_;
     size_t in_ = 0;
     unsigned s_ = 0;
     unsigned r_ = N - F;
@@ -282,8 +340,23 @@ private:
 
 // ---- The cost-driven parse ----
 
-constexpr unsigned CHAIN_LIMIT = 1024;
-constexpr unsigned HASH_BITS = 15;
+constexpr unsigned HASH_BITS = 12;
+
+// How hard the encoder works.  Inputs the shell loads (below 64 KB) take
+// milliseconds whatever is done, so they get the thorough search: long
+// hash chains, three rounds, and of the classic parse (in both forms) and
+// the rounds, the one that takes the fewest bytes is written.  Beyond, the
+// matches the classic finder's tree meets are reused with short hash
+// chains, two rounds, and the last round is written.
+struct Effort {
+    unsigned chainLimit;
+    int rounds;
+    bool thorough;
+};
+constexpr Effort THOROUGH{1024, 3, true};
+constexpr Effort QUICK{8, 2, false};
+constexpr size_t THOROUGH_UP_TO = 0xFFFF;
+
 
 // Bits each choice is expected to cost, from symbol counts.
 struct LzhCosts {
@@ -316,20 +389,12 @@ void CountParse(const LzhParse& parse, uint32_t* counts)
 // the same size whatever the input's.
 constexpr size_t BLOCK = size_t(1) << 16;
 
-// For each position of a block, the nearest distance for each match length:
-// entries [start[i], start[i+1]) of (length << 16 | distance), each length
-// the longest reached at that distance, nearest first.
-struct MatchTable {
-    std::vector<uint32_t> start;
-    std::vector<uint32_t> pairs;
-};
-
 // A hash-chain match finder that goes through the text once, a block of
 // positions at a time.
 class MatchFinder {
 public:
-    MatchFinder(const uint8_t* data, size_t size)
-        : text_(LZH_START_POS + size), head_(size_t(1) << HASH_BITS, NONE), prev_(LZH_RING_SIZE, NONE)
+    MatchFinder(const uint8_t* data, size_t size, unsigned chainLimit)
+        : chainLimit_(chainLimit), text_(LZH_START_POS + size), head_(size_t(1) << HASH_BITS, NONE), prev_(LZH_RING_SIZE, NONE)
     {
         std::memset(text_.data(), ' ', LZH_START_POS);
         if (size)
@@ -339,7 +404,7 @@ public:
     }
 
     // The matches at data positions [from, to), which must follow the
-    // last block found.
+    // last block found; at most chainLimit candidates each.
     void Find(size_t from, size_t to, MatchTable& table)
     {
         table.start.clear();
@@ -353,7 +418,7 @@ public:
                 size_t lowest = r >= LZH_RING_SIZE ? r - LZH_RING_SIZE : 0;
                 unsigned best = LZH_THRESHOLD;
                 uint32_t p = head_[Hash(r)];
-                for (unsigned steps = 0; p != NONE && p >= lowest && p < r && steps < CHAIN_LIMIT; steps++) {
+                for (unsigned steps = 0; p != NONE && p >= lowest && p < r && steps < chainLimit_; steps++) {
                     if (text[p + best] == text[r + best]) {
                         unsigned len = 0;
                         while (len < maxLen && text[p + len] == text[r + len])
@@ -394,10 +459,44 @@ private:
         }
     }
 
+    unsigned chainLimit_;
     std::vector<uint8_t> text_;
     std::vector<uint32_t> head_;
     std::vector<uint32_t> prev_;
 };
+
+// Joins two tables of the same positions: for each length, the nearest
+// distance either found.
+void MergeMatches(const MatchTable& a, const MatchTable& b, MatchTable& out)
+{
+    out.start.clear();
+    out.pairs.clear();
+    for (size_t i = 0; i + 1 < a.start.size(); i++) {
+        out.start.push_back(static_cast<uint32_t>(out.pairs.size()));
+        // Each list is in order of length, and so of distance.  From the
+        // longest down, keep each pair nearer than every longer one.
+        size_t ka = a.start[i + 1], kb = b.start[i + 1];
+        size_t first = out.pairs.size();
+        uint32_t nearest = 0x10000;
+        while (ka > a.start[i] || kb > b.start[i]) {
+            uint32_t pa = ka > a.start[i] ? a.pairs[ka - 1] : 0;
+            uint32_t pb = kb > b.start[i] ? b.pairs[kb - 1] : 0;
+            // The longer first; of equal lengths the nearer.
+            bool takeA = pb == 0 || (pa != 0 && ((pa >> 16) != (pb >> 16) ? pa > pb : (pa & 0xFFFF) < (pb & 0xFFFF)));
+            uint32_t pair = takeA ? pa : pb;
+            if (takeA)
+                ka--;
+            else
+                kb--;
+            if ((pair & 0xFFFF) < nearest) {
+                out.pairs.push_back(pair);
+                nearest = pair & 0xFFFF;
+            }
+        }
+        std::reverse(out.pairs.begin() + static_cast<std::ptrdiff_t>(first), out.pairs.end());
+    }
+    out.start.push_back(static_cast<uint32_t>(out.pairs.size()));
+}
 
 // The cheapest steps from data position from to exactly position to, by
 // the costs, given the block's matches.
@@ -462,10 +561,10 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return {};
-    // Block by block: the classic parse in its two forms and a few rounds
-    // of the cost-driven parse, each round's costs taken from the last
-    // round's counts.  The one that takes the fewest bytes from the tree as
-    // it stands is written (the first of equals).
+    // Block by block: the classic parse, then rounds of the cost-driven
+    // parse, the first round's costs taken from the classic parse's
+    // counts, each next one's from the last one's.
+    const Effort effort = size <= THOROUGH_UP_TO ? THOROUGH : QUICK;
     std::unique_ptr<LzhTree> tree(new LzhTree);
     std::unique_ptr<LzhTree> trial(new LzhTree);
     std::unique_ptr<LzhTree> classicTree(new LzhTree);
@@ -474,9 +573,9 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size)
     uint64_t classicBits = 0;
     LzhBitWriter writer;
     writer.out.reserve(size / 2 + 16);
-    ClassicFinder classic(data, size);
-    MatchFinder finder(data, size);
-    MatchTable matches;
+    ClassicFinder classic(data, size, !effort.thorough);
+    MatchFinder finder(data, size, effort.chainLimit);
+    MatchTable treeMatches, chainMatches, matches;
     std::vector<uint32_t> classicSteps, nearestSteps, round, best;
     uint32_t counts[LZH_SYMBOLS];
     size_t from = 0;
@@ -493,37 +592,47 @@ std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size)
         }
         // The classic encoder's own size, over the whole input.
         classicBits += CountBits(*classicTree, classicSteps.data(), classicSteps.size());
+        if (effort.thorough) {
+            finder.Find(from, to, matches);
+        } else {
+            classic.TakeMatches(to, treeMatches);
+            finder.Find(from, to, chainMatches);
+            MergeMatches(treeMatches, chainMatches, matches);
+        }
 
-        // Candidates are compared by the whole bytes the output would
-        // take after them.
+        // Candidates are compared by the whole bytes the output would take
+        // after them; the first of equals wins.
         const uint64_t written = writer.out.size() * 8 + writer.count;
-        auto bytesAfter = [&](const std::vector<uint32_t>& steps) {
+        uint64_t bestBytes = 0;
+        auto consider = [&](std::vector<uint32_t>& steps) {
             *trial = *tree;
-            return (written + CountBits(*trial, steps.data(), steps.size()) + 7) / 8;
-        };
-        uint64_t bestBytes = bytesAfter(classicSteps);
-        best = classicSteps;
-        auto consider = [&](const std::vector<uint32_t>& steps) {
-            uint64_t bytes = bytesAfter(steps);
-            if (bytes < bestBytes) {
+            uint64_t bytes = (written + CountBits(*trial, steps.data(), steps.size()) + 7) / 8;
+            if (best.empty() || bytes < bestBytes) {
                 bestBytes = bytes;
-                best = steps;
+                best.swap(steps);
             }
         };
-        consider(nearestSteps);
-        finder.Find(from, to, matches);
+        best.clear();
         CountParse(classicSteps, counts);
-        for (int r = 0; r < 3; r++) {
-            CostParse(data, from, to, matches, CostsFromCounts(counts), round);
-            consider(round);
-            CountParse(round, counts);
+        if (effort.thorough) {
+            consider(classicSteps);
+            consider(nearestSteps);
         }
-        EmitSteps(*tree, writer, best.data(), best.size());
+        for (int r = 0; r < effort.rounds; r++) {
+            CostParse(data, from, to, matches, CostsFromCounts(counts), round);
+            CountParse(round, counts);
+            if (effort.thorough)
+                consider(round);
+        }
+        if (effort.thorough)
+            EmitSteps(*tree, writer, best.data(), best.size());
+        else
+            EmitSteps(*tree, writer, round.data(), round.size());
         from = to;
     }
     writer.Finish();
-    // Choices made block by block could, in theory, add up to more than
-    // the classic parse over the whole: then that is written instead.
+    // Never larger than the classic encoder's stream: where the choices
+    // misjudge, that is written instead.
     if (writer.out.size() > (classicBits + 7) / 8)
         return LzhEncodeClassic(data, size, false);
     return std::move(writer.out);

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// The smallest stream this encoder can find for data: a cost-driven parse
-// over a hash-chain match finder, never larger than LzhEncodeClassic.
+// A small stream for data: a cost-driven parse over the matches of the
+// classic finder's tree and short hash chains, 64 KB at a time, never
+// larger than LzhEncodeClassic's.  Memory: about three times the input.
 std::vector<uint8_t> LzhEncode(const uint8_t* data, size_t size);
 
 // The classic binary-tree encoder: at each position the longest match its
