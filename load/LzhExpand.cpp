@@ -79,26 +79,33 @@ void LzhForgetPrefixes()
     return prefix;
 }
 
-// LzhTreeUpdateFrom, also marking stale the table entries that pass the
-// nodes that move.
+// The node at position n, whose count equals the next one's, trades
+// places with the last of that run of equal counts; answers where it went.
+// The table entries that pass either node are marked stale.
+inline unsigned LzhMoveNode(unsigned n)
+{
+    LzhLink* link = lzhTree.link;
+    unsigned l = LzhEndOfRun(lzhTree.freq, n + 2);
+    LzhForgetNode(n);
+    LzhForgetNode(l);
+    unsigned i = link[n].child;
+    unsigned j = link[l].child;
+    link[n].child = static_cast<uint16_t>(j);
+    link[l].child = static_cast<uint16_t>(i);
+    LzhSetParent(link, i, l);
+    LzhSetParent(link, j, n);
+    return l;
+}
+
+// LzhTreeUpdateFrom, with LzhMoveNode.
 void LzhUpdateFrom(unsigned n)
 {
     uint16_t* freq = lzhTree.freq;
-    LzhLink* link = lzhTree.link;
+    const LzhLink* link = lzhTree.link;
     do {
         unsigned f = freq[n];
-        if (f == freq[n + 1]) {
-            unsigned l = LzhEndOfRun(freq, n + 2);
-            LzhForgetNode(n);
-            LzhForgetNode(l);
-            unsigned i = link[n].child;
-            unsigned j = link[l].child;
-            link[n].child = static_cast<uint16_t>(j);
-            link[l].child = static_cast<uint16_t>(i);
-            LzhSetParent(link, i, l);
-            LzhSetParent(link, j, n);
-            n = l;
-        }
+        if (f == freq[n + 1])
+            n = LzhMoveNode(n);
         freq[n] = static_cast<uint16_t>(f + 1);
         n = link[n].parent;
     } while (n != 0);
@@ -286,9 +293,10 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
                 buffer <<= 1;
             }
             unsigned c = n - LZH_TABLE_SIZE;
-            // Count it, back up the same path while no node has to move:
-            // the positions are known, so the steps do not wait on each
-            // other.  From the first node that moves, follow the parents.
+            // Count it, back up the same path: the positions are known, so
+            // the steps do not wait on each other.  A node that moves to
+            // a place under another parent leaves the path; from there on
+            // the parents are followed.
             if (freq[LZH_ROOT] == LZH_MAX_FREQ) [[unlikely]] {
                 LzhTreeUpdate(&lzhTree, c);
                 LzhForgetPrefixes();
@@ -302,8 +310,14 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
                     unsigned m = path[--level];
                     unsigned f = freq[m];
                     if (f == freq[m + 1]) {
-                        LzhUpdateFrom(m);
-                        break;
+                        m = LzhMoveNode(m);
+                        freq[m] = static_cast<uint16_t>(f + 1);
+                        unsigned up = link[m].parent;
+                        if (up != (level ? path[level - 1] : LZH_ROOT)) {
+                            LzhUpdateFrom(up);
+                            break;
+                        }
+                        continue;
                     }
                     freq[m] = static_cast<uint16_t>(f + 1);
                 }
