@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "load/LzhEncode.h"
 #include "tests/support/TempDir.h"
+#include "tools/lzh/LzhEncode.h"
 #include "tools/shellpack/Lint.h"
 
 namespace {

@@ -1,25 +1,13 @@
 #include "tools/shellpack/Authoring.h"
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "load/BLoad.h"
+#include "load/PackHeader.h"
 #include "platform/DosName.h"
 #include "platform/FarMemory.h"
 #include "platform/headless/Headless.h"
-
-namespace {
-
-uint32_t Le(const uint8_t* p, int n)
-{
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; i--)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-}  // namespace
 
 bool ParseRole(const std::string& word, Role& role)
 {
@@ -73,17 +61,13 @@ ShellFile LoadLikeShell(const std::string& path)
     in.clear();
     in.seekg(0, std::ios::end);
     file.fileSize = static_cast<uint64_t>(in.tellg());
-    if (got >= 4 && std::memcmp(header, "COMP", 4) == 0) {
+    PackHeader h = ReadPackHeader(header, got);
+    if (h.kind != PackKind::PLAIN) {
         file.compressed = true;
-        file.type = 1;
-        file.expanded = Le(header + 4, 4);
-        file.headerLength = 8;
-    } else if (got >= 4 && std::memcmp(header, "CMP1", 4) == 0) {
-        file.compressed = true;
-        file.type = Le(header + 4, 2);
-        file.expanded = Le(header + 6, 4);
-        file.packed = Le(header + 10, 4);
-        file.headerLength = 14;
+        file.type = h.type;
+        file.expanded = h.expanded;
+        file.packed = h.compressed;
+        file.headerLength = h.length;
     }
     file.headerShort = file.compressed && got < file.headerLength;
 
