@@ -29,7 +29,7 @@ uint8_t lzhStage[STAGE_SIZE];
 // and the child entry it ends at.  An entry holds while its generation is
 // the current one.  When a node it passes moves, the entries that pass
 // that node are marked stale; a rebuild starts a new generation.
-constexpr unsigned PREFIX_BITS = 6;
+constexpr unsigned PREFIX_BITS = 5;
 struct LzhPrefix {
     uint32_t generation;
     uint16_t child;
@@ -65,6 +65,8 @@ void LzhForgetPrefixes()
     const LzhLink* link = lzhTree.link;
     unsigned n = link[LZH_ROOT].child;
     unsigned used = 0;
+    for (unsigned k = 0; k < PREFIX_BITS; k++)
+        prefix->path[k] = LZH_SPARE;
     do {
         n += (index >> (PREFIX_BITS - 1 - used)) & 1;
         prefix->path[used++] = static_cast<uint16_t>(n);
@@ -301,26 +303,33 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
                 LzhTreeUpdate(&lzhTree, c);
                 LzhForgetPrefixes();
             } else {
-                unsigned level = used;
-                for (;;) {
-                    if (level == 0) {
-                        freq[LZH_ROOT]++;
-                        break;
-                    }
-                    unsigned m = path[--level];
+                // Below the table's depth as many steps as the walk took,
+                // then always PREFIX_BITS (padded with the spare
+                // position), so that loop runs the same way each time.
+                freq[LZH_SPARE] = 0;
+                auto step = [&](unsigned level) {
+                    unsigned m = path[level];
                     unsigned f = freq[m];
-                    if (f == freq[m + 1]) {
+                    if (f == freq[m + 1]) [[unlikely]] {
                         m = LzhMoveNode(m);
                         freq[m] = static_cast<uint16_t>(f + 1);
                         unsigned up = link[m].parent;
                         if (up != (level ? path[level - 1] : LZH_ROOT)) {
                             LzhUpdateFrom(up);
-                            break;
+                            return false;
                         }
-                        continue;
+                        return true;
                     }
                     freq[m] = static_cast<uint16_t>(f + 1);
-                }
+                    return true;
+                };
+                bool on = true;
+                for (unsigned level = used; on && level > PREFIX_BITS;)
+                    on = step(--level);
+                for (unsigned level = PREFIX_BITS; on && level > 0;)
+                    on = step(--level);
+                if (on)
+                    freq[LZH_ROOT]++;
             }
             if (c < 256) {
                 *out++ = static_cast<uint8_t>(c);

@@ -17,6 +17,8 @@ void LzhTreeStart(LzhTree* tree)
     }
     for (unsigned k = 0; k < LZH_FREQ_STOPS; k++)
         freq[LZH_TABLE_SIZE + k] = 0xFFFF;
+    freq[LZH_SPARE] = 0;
+    freq[LZH_SPARE + 1] = 0xFFFF;
     link[LZH_ROOT].parent = 0;
 }
 

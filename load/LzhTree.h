@@ -39,8 +39,14 @@ struct LzhLink {
     uint16_t parent;
 };
 
+// Past the stops, a spare position whose count stays below its
+// neighbour's as long as it is kept small: a caller that pads a path with
+// it finds nothing to move there.
+constexpr unsigned LZH_SPARE = LZH_TABLE_SIZE + LZH_FREQ_STOPS;
+
 struct LzhTree {
-    uint16_t freq[LZH_TABLE_SIZE + LZH_FREQ_STOPS];  // entries from 567 on hold 0xFFFF
+    // Entries 567 to 574 hold 0xFFFF, the spare 0, the one after it 0xFFFF.
+    uint16_t freq[LZH_SPARE + 2];
     LzhLink link[LZH_TABLE_SIZE + LZH_SYMBOLS];
 };
 
