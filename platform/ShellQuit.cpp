@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/WriteAll.h"
 
 namespace {
 
@@ -49,20 +49,6 @@ void ClearQuitHooks()
 }
 
 namespace {
-
-void WriteAll(int fd, const char* data, size_t n)
-{
-    while (n > 0) {
-        ssize_t done = write(fd, data, n);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += done;
-        n -= static_cast<size_t>(done);
-    }
-}
 
 // Everything before the message: hooks, a blank grey-on-black screen with
 // the normal cursor, the terminal restored so the message reaches the

@@ -29,6 +29,7 @@
 #include "platform/Cp437.h"
 #include "platform/Exec.h"
 #include "platform/KeyMap.h"
+#include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
 
 static_assert(NC_KEY_DOWN == KEY_DOWN && NC_KEY_UP == KEY_UP && NC_KEY_LEFT == KEY_LEFT
@@ -549,16 +550,7 @@ void BackendRestore()
 void StdoutWrite(const char* data, size_t n)
 {
     std::fflush(stdout);
-    while (n > 0) {
-        ssize_t done = write(STDOUT_FILENO, data, n);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += done;
-        n -= static_cast<size_t>(done);
-    }
+    WriteAll(STDOUT_FILENO, data, n);
 }
 
 void ProgramExit(int status)

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/WriteAll.h"
+
 namespace {
 
 // A sequence written by the restore.  Its length is set last, so a signal
@@ -66,24 +68,11 @@ void End()
     building = nullptr;
 }
 
-void WriteAll(const char* data, size_t n)
-{
-    while (n > 0) {
-        ssize_t done = write(ttyFd, data, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return;
-        data += done;
-        n -= static_cast<size_t>(done);
-    }
-}
-
 void WriteSequence(const Sequence& seq)
 {
     size_t n = static_cast<size_t>(seq.length);
     if (n > 0)
-        WriteAll(seq.bytes, n);
+        WriteAll(ttyFd, seq.bytes, n);
 }
 
 void OnFatalSignal(int sig)

@@ -1,0 +1,18 @@
+#include "platform/WriteAll.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+void WriteAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        ssize_t done = write(fd, data, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return;
+        data += done;
+        n -= static_cast<size_t>(done);
+    }
+}

@@ -1,0 +1,9 @@
+// Writing a whole buffer to a file descriptor.
+#pragma once
+
+#include <cstddef>
+
+// Writes all n bytes to fd, going on after an interrupted or partial write;
+// gives up at any other failure.  Only write(2) is called, so a signal
+// handler may use it.
+void WriteAll(int fd, const char* data, size_t n);
