@@ -84,7 +84,7 @@ void LzhForgetPrefixes()
 // The node at position n, whose count equals the next one's, trades
 // places with the last of that run of equal counts; answers where it went.
 // The table entries that pass either node are marked stale.
-inline unsigned LzhMoveNode(unsigned n)
+[[gnu::noinline]] unsigned LzhMoveNode(unsigned n)
 {
     LzhLink* link = lzhTree.link;
     unsigned l = LzhEndOfRun(lzhTree.freq, n + 2);
@@ -100,7 +100,7 @@ inline unsigned LzhMoveNode(unsigned n)
 }
 
 // LzhTreeUpdateFrom, with LzhMoveNode.
-void LzhUpdateFrom(unsigned n)
+[[gnu::noinline]] void LzhUpdateFrom(unsigned n)
 {
     uint16_t* freq = lzhTree.freq;
     const LzhLink* link = lzhTree.link;

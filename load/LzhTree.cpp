@@ -18,7 +18,8 @@ void LzhTreeStart(LzhTree* tree)
     for (unsigned k = 0; k < LZH_FREQ_STOPS; k++)
         freq[LZH_TABLE_SIZE + k] = 0xFFFF;
     freq[LZH_SPARE] = 0;
-    freq[LZH_SPARE + 1] = 0xFFFF;
+    for (unsigned k = LZH_SPARE + 1; k < LZH_FREQ_SIZE; k++)
+        freq[k] = 0xFFFF;
     link[LZH_ROOT].parent = 0;
 }
 

@@ -44,9 +44,13 @@ struct LzhLink {
 // it finds nothing to move there.
 constexpr unsigned LZH_SPARE = LZH_TABLE_SIZE + LZH_FREQ_STOPS;
 
+// The run search reads sixteen counts at a time, from at most the stop
+// after the root: the counts array reaches that far.
+constexpr unsigned LZH_FREQ_SIZE = LZH_TABLE_SIZE + 1 + 16;
+
 struct LzhTree {
-    // Entries 567 to 574 hold 0xFFFF, the spare 0, the one after it 0xFFFF.
-    uint16_t freq[LZH_SPARE + 2];
+    // Entries 567 to 574 hold 0xFFFF, the spare 0, the ones after it 0xFFFF.
+    uint16_t freq[LZH_FREQ_SIZE];
     LzhLink link[LZH_TABLE_SIZE + LZH_SYMBOLS];
 };
 
@@ -56,17 +60,20 @@ void LzhTreeRebuild(LzhTree* tree);
 
 // The last position of the run of counts equal to freq[from - 1] that goes
 // on from position from, or from - 1 when freq[from] differs.  The stop
-// entries end every run before the table does.
+// entries end every run before the table does.  Most runs end within
+// sixteen, so the search looks at that many at once.
 inline unsigned LzhEndOfRun(const uint16_t* freq, unsigned from)
 {
     const uint16_t value = freq[from - 1];
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi16(static_cast<short>(value));
-    for (unsigned m = from;; m += 8) {
-        __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(freq + m));
-        unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, want)));
+    for (unsigned m = from;; m += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(freq + m));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(freq + m + 8));
+        __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(low, want), _mm_cmpeq_epi16(high, want));
+        unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(same));
         if (equal != 0xFFFF)
-            return m + static_cast<unsigned>(__builtin_ctz(~equal)) / 2 - 1;
+            return m + static_cast<unsigned>(__builtin_ctz(~equal)) - 1;
     }
 #else
     const uint64_t run = 0x0001000100010001ull * value;
