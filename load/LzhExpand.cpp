@@ -205,12 +205,21 @@ void LzhFlush(PtrCell& sink, uint16_t ptrType, const uint8_t* bytes, uint32_t n)
     }
 }
 
-// Copies a match of length bytes from distance bytes back; the copy may
-// overlap its source and may write up to 31 bytes past its end.
+// Copies a match of length bytes (at most 32) from distance bytes back;
+// the copy may overlap its source and may write up to 31 bytes past its
+// end.
 inline void LzhCopyMatch(uint8_t* to, unsigned distance, unsigned length)
 {
     const uint8_t* from = to - distance;
-    if (distance >= 8) {
+    if (distance >= 16) {
+        // Every length fits two sixteen-byte moves; the second reads what
+        // the first wrote when the match overlaps itself.
+        uint8_t sixteen[16];
+        std::memcpy(sixteen, from, 16);
+        std::memcpy(to, sixteen, 16);
+        std::memcpy(sixteen, from + 16, 16);
+        std::memcpy(to + 16, sixteen, 16);
+    } else if (distance >= 8) {
         for (unsigned k = 0; k < length; k += 8) {
             uint64_t eight;
             std::memcpy(&eight, from + k, 8);
