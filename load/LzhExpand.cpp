@@ -99,18 +99,23 @@ void LzhForgetPrefixes()
     return l;
 }
 
-// LzhTreeUpdateFrom, with LzhMoveNode.
+// LzhTreeUpdateFrom, with LzhMoveNode.  The root's parent is the node
+// beyond it, so the walk can go two steps at a time: its end is foreseen
+// more often than where it reaches the root.
 [[gnu::noinline]] void LzhUpdateFrom(unsigned n)
 {
     uint16_t* freq = lzhTree.freq;
     const LzhLink* link = lzhTree.link;
+    freq[LZH_BEYOND] = 0;
     do {
-        unsigned f = freq[n];
-        if (f == freq[n + 1])
-            n = LzhMoveNode(n);
-        freq[n] = static_cast<uint16_t>(f + 1);
-        n = link[n].parent;
-    } while (n != 0);
+        for (unsigned k = 0; k < 2; k++) {
+            unsigned f = freq[n];
+            if (f == freq[n + 1])
+                n = LzhMoveNode(n);
+            freq[n] = static_cast<uint16_t>(f + 1);
+            n = link[n].parent;
+        }
+    } while (n != LZH_BEYOND);
 }
 
 inline uint64_t LoadBigEndian64(const uint8_t* p)
@@ -156,8 +161,10 @@ void LzhRestage(LzhBits& bits)
     bits.end = at;
 }
 
-// The refill for the last few bytes: one at a time, then zero bits.
-[[gnu::noinline]] void LzhRefillSlow(LzhBits& bits)
+// The refill for the last few bytes: one at a time, then zero bits.  The
+// reader goes in and out by value, so that the decoding loop can keep it
+// in registers: its address never escapes.
+[[gnu::noinline]] LzhBits LzhRefillSlow(LzhBits bits)
 {
     if (bits.left && bits.end - bits.next < 8)
         LzhRestage(bits);
@@ -165,7 +172,7 @@ void LzhRestage(LzhBits& bits)
         bits.buffer |= LoadBigEndian64(bits.next) >> bits.count;
         bits.next += (63 - bits.count) >> 3;
         bits.count |= 56;
-        return;
+        return bits;
     }
     while (bits.count <= 56 && bits.next < bits.end) {
         bits.buffer |= static_cast<uint64_t>(*bits.next++) << (56 - bits.count);
@@ -173,6 +180,7 @@ void LzhRestage(LzhBits& bits)
     }
     if (bits.next == bits.end)
         bits.count = 64;
+    return bits;
 }
 
 // Leaves at least 57 bits in the buffer.
@@ -183,7 +191,7 @@ inline void LzhRefill(LzhBits& bits)
         bits.next += (63 - bits.count) >> 3;
         bits.count |= 56;
     } else {
-        LzhRefillSlow(bits);
+        bits = LzhRefillSlow(bits);
     }
 }
 
@@ -259,6 +267,8 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
     }
 
     LzhTreeStart(&lzhTree);
+    // The rebuild keeps the root's parent.
+    lzhTree.link[LZH_ROOT].parent = LZH_BEYOND;
     std::memset(lzhPrefix, 0, sizeof lzhPrefix);
     lzhGeneration = 0;
     LzhForgetPrefixes();
@@ -309,8 +319,9 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
             // a place under another parent leaves the path; from there on
             // the parents are followed.
             if (freq[LZH_ROOT] == LZH_MAX_FREQ) [[unlikely]] {
-                LzhTreeUpdate(&lzhTree, c);
+                LzhTreeRebuild(&lzhTree);
                 LzhForgetPrefixes();
+                LzhUpdateFrom(link[n].parent);
             } else {
                 // Below the table's depth as many steps as the walk took,
                 // then always PREFIX_BITS (padded with the spare

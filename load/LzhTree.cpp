@@ -20,6 +20,8 @@ void LzhTreeStart(LzhTree* tree)
     freq[LZH_SPARE] = 0;
     for (unsigned k = LZH_SPARE + 1; k < LZH_FREQ_SIZE; k++)
         freq[k] = 0xFFFF;
+    freq[LZH_BEYOND] = 0;
+    link[LZH_BEYOND].child = link[LZH_BEYOND].parent = static_cast<uint16_t>(LZH_BEYOND);
     link[LZH_ROOT].parent = 0;
 }
 

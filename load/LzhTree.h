@@ -44,14 +44,21 @@ struct LzhLink {
 // it finds nothing to move there.
 constexpr unsigned LZH_SPARE = LZH_TABLE_SIZE + LZH_FREQ_STOPS;
 
+// Past the symbols' entries, a node whose parent is itself: a count
+// update that goes on past the root steps there, counts it and moves
+// nothing as long as its count is kept below the next.
+constexpr unsigned LZH_BEYOND = LZH_TABLE_SIZE + LZH_SYMBOLS;
+
 // The run search reads sixteen counts at a time, from at most the stop
-// after the root: the counts array reaches that far.
-constexpr unsigned LZH_FREQ_SIZE = LZH_TABLE_SIZE + 1 + 16;
+// after the root; the counts array also reaches the node beyond the root.
+constexpr unsigned LZH_FREQ_SIZE = LZH_BEYOND + 2;
+static_assert(LZH_FREQ_SIZE >= LZH_TABLE_SIZE + 1 + 16);
 
 struct LzhTree {
-    // Entries 567 to 574 hold 0xFFFF, the spare 0, the ones after it 0xFFFF.
+    // Entries 567 to 574 hold 0xFFFF, the spare 0, the ones after it
+    // 0xFFFF but for the node beyond the root's, 0.
     uint16_t freq[LZH_FREQ_SIZE];
-    LzhLink link[LZH_TABLE_SIZE + LZH_SYMBOLS];
+    LzhLink link[LZH_BEYOND + 1];
 };
 
 void LzhTreeStart(LzhTree* tree);
