@@ -30,14 +30,16 @@ uint8_t lzhStage[STAGE_SIZE];
 // the current one.  When a node it passes moves, the entries that pass
 // that node are marked stale; a rebuild starts a new generation.
 constexpr unsigned PREFIX_BITS = 5;
-struct LzhPrefix {
-    uint32_t generation;
+struct alignas(16) LzhPrefix {
+    uint16_t generation;
     uint16_t child;
     uint16_t used;
     uint16_t path[PREFIX_BITS];
 };
+// Sixteen bytes: an entry never straddles two cache lines.
+static_assert(sizeof(LzhPrefix) == 16);
 LzhPrefix lzhPrefix[1u << PREFIX_BITS];
-uint32_t lzhGeneration;
+uint16_t lzhGeneration;
 // For each position whose child entry the table has read, the entries
 // whose walk passes there (the first and how many, 0 when none).
 uint16_t lzhSeenFirst[LZH_TABLE_SIZE];
@@ -55,7 +57,11 @@ inline void LzhForgetNode(unsigned n)
 
 void LzhForgetPrefixes()
 {
-    lzhGeneration++;
+    // A generation number is never reused while an entry may hold it.
+    if (++lzhGeneration == 0) {
+        std::memset(lzhPrefix, 0, sizeof lzhPrefix);
+        lzhGeneration = 1;
+    }
     std::memset(lzhSeenCount, 0, sizeof lzhSeenCount);
 }
 
