@@ -106,8 +106,9 @@ void LzhForgetPrefixes()
 }
 
 // LzhTreeUpdateFrom, with LzhMoveNode.  The root's parent is the node
-// beyond it, so the walk can go two steps at a time: its end is foreseen
-// more often than where it reaches the root.
+// beyond it, so the climb may overshoot the root by a step and need only
+// test for its end every second step: the processor foresees the end of
+// that loop more often than the exact step that reaches the root.
 [[gnu::noinline]] void LzhUpdateFrom(unsigned n)
 {
     uint16_t* freq = lzhTree.freq;
