@@ -125,6 +125,21 @@ void LzhForgetPrefixes()
     } while (n != LZH_BEYOND);
 }
 
+// A node on the decoded path at position m, whose count f equals the next
+// one's, moves and is counted.  Answers whether its parent is still
+// above, the position at the path's next level; if not, counts on from
+// its new parent up.
+[[gnu::noinline]] bool LzhMoveOnPath(unsigned m, unsigned f, unsigned above)
+{
+    m = LzhMoveNode(m);
+    lzhTree.freq[m] = static_cast<uint16_t>(f + 1);
+    unsigned up = lzhTree.link[m].parent;
+    if (up == above)
+        return true;
+    LzhUpdateFrom(up);
+    return false;
+}
+
 inline uint64_t LoadBigEndian64(const uint8_t* p)
 {
     uint64_t v;
@@ -337,16 +352,8 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
                 auto step = [&](unsigned level) {
                     unsigned m = path[level];
                     unsigned f = freq[m];
-                    if (f == freq[m + 1]) [[unlikely]] {
-                        m = LzhMoveNode(m);
-                        freq[m] = static_cast<uint16_t>(f + 1);
-                        unsigned up = link[m].parent;
-                        if (up != (level ? path[level - 1] : LZH_ROOT)) {
-                            LzhUpdateFrom(up);
-                            return false;
-                        }
-                        return true;
-                    }
+                    if (f == freq[m + 1]) [[unlikely]]
+                        return LzhMoveOnPath(m, f, level ? path[level - 1] : LZH_ROOT);
                     freq[m] = static_cast<uint16_t>(f + 1);
                     return true;
                 };
