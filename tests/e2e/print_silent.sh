@@ -58,7 +58,7 @@ e2e_keys Escape
 e2e_wait_for "[ESC] to Quit"
 
 # No spooler library at all (an empty file mounted over it).
-lib=$(ldconfig -p 2>/dev/null | awk '/libcups\.so\.2 / { print $NF; exit }')
+lib=$(PATH=$PATH:/usr/sbin:/sbin ldconfig -p 2>/dev/null | awk '/libcups\.so\.2 / { print $NF; exit }' || true)
 if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
     : >"$tmp/empty.so"
     e2e_start "$tmp/run" unshare -m sh -c 'mount --bind "$1" "$2" && exec "$3"' sh \
