@@ -44,9 +44,11 @@ check() {
         status=1
         return
     }
-    # Every wait is bounded: the browser gets 60 seconds.
+    # Every wait is bounded: the browser gets 60 seconds.  Its shared
+    # memory goes to a temporary file, so a container's small or read-only
+    # /dev/shm does not matter.
     timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
-        --disable-background-networking --disable-component-update --disable-sync \
+        --disable-dev-shm-usage --disable-background-networking --disable-component-update --disable-sync \
         --hide-scrollbars --user-data-dir="$out/profile" --screenshot="$out/$name-shot.png" \
         --window-size=640,400 "file://$out/$name.html" >"$out/$name.log" 2>&1
     if [ ! -s "$out/$name-shot.png" ]; then
