@@ -6,12 +6,6 @@
 
 #include "platform/DosName.h"
 
-namespace {
-
-std::string handOffFailure;
-
-}  // namespace
-
 std::string LocateProgram(const char* name)
 {
     std::string found = FindInCurrentDirectory(name);
@@ -25,14 +19,4 @@ std::string LocateProgram(const char* name)
     if (path.empty() || path.back() != '/')
         path += '/';
     return path + found;
-}
-
-std::string HandOffFailure()
-{
-    return handOffFailure;
-}
-
-void SetHandOffFailure(const std::string& why)
-{
-    handOffFailure = why;
 }

@@ -12,14 +12,7 @@ std::string LocateProgram(const char* name);
 // Replaces the running program by name, which receives its located path as
 // argument 0 and then args, each one whole, and the environment unchanged.
 // The terminal is restored and output flushed first.  Returns -1, and only
-// when the program could not be started: when there is no such file, or
-// when the file is there but cannot be run, which HandOffFailure then
-// explains.
-int ReplaceProgram(const char* name, const std::vector<std::string>& args);
-
-// Why the last ReplaceProgram could not start a file that is there
-// ("cannot start /path/TOLVERN.EXE: Permission denied"), or empty.  The
-// terminal back end's ProgramExit writes it on standard error, after the
-// fatal message.
-std::string HandOffFailure();
-void SetHandOffFailure(const std::string& why);
+// when the program could not be started: when there is no such file (why
+// stays empty), or when the file is there but cannot be run (why says so:
+// "cannot start /path/TOLVERN.EXE: Permission denied").
+int ReplaceProgram(const char* name, const std::vector<std::string>& args, std::string& why);

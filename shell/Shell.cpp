@@ -120,8 +120,11 @@ std::vector<std::string> EndScreenArguments()
 
 void HandOff(const char* name, const std::vector<std::string>& args)
 {
-    ReplaceProgram(name, args);
-    ShellQuit("SHELL ERROR : Couldn't find executable %s.\n", name);
+    std::string why;
+    ReplaceProgram(name, args, why);
+    // A file that is there but cannot be run says why on standard error.
+    std::string note = why.empty() ? why : "starvane-shell: " + why;
+    ShellQuitWithNote(note.c_str(), "SHELL ERROR : Couldn't find executable %s.\n", name);
 }
 
 void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& shellArgs)

@@ -2,7 +2,6 @@
 #include <deque>
 
 #include "platform/ConsoleModel.h"
-#include "platform/Exec.h"
 #include "platform/headless/Headless.h"
 
 namespace {
@@ -23,7 +22,6 @@ void HeadlessReset()
     beeps = 0;
     displayStarted = false;
     restores = 0;
-    SetHandOffFailure("");
 }
 
 void HeadlessPushKeys(const std::vector<int>& keys)

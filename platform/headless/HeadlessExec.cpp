@@ -7,7 +7,7 @@
 #include "platform/Exec.h"
 #include "platform/headless/Headless.h"
 
-int ReplaceProgram(const char* name, const std::vector<std::string>& args)
+int ReplaceProgram(const char* name, const std::vector<std::string>& args, std::string& why)
 {
     std::string path = LocateProgram(name);
     if (path.empty())
@@ -15,7 +15,7 @@ int ReplaceProgram(const char* name, const std::vector<std::string>& args)
     // What execve would refuse: anything but a regular file it may run.
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) {
-        SetHandOffFailure("cannot start " + path + ": " + std::strerror(EACCES));
+        why = "cannot start " + path + ": " + std::strerror(EACCES);
         return -1;
     }
     HeadlessHandOff handOff{path, {path}};

@@ -21,13 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string>
 
 #include "platform/AttrMap.h"
 #include "platform/Backend.h"
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
-#include "platform/Exec.h"
 #include "platform/KeyMap.h"
 #include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
@@ -557,12 +555,5 @@ void ProgramExit(int status)
 {
     BackendRestore();
     std::fflush(nullptr);
-    // A hand-off that failed on a file that is there says why, after the
-    // fatal message on standard output.
-    std::string why = HandOffFailure();
-    if (!why.empty()) {
-        std::fprintf(stderr, "%s: %s\n", programName, why.c_str());
-        std::fflush(stderr);
-    }
     std::exit(status);
 }

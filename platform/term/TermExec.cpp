@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-int ReplaceProgram(const char* name, const std::vector<std::string>& args)
+int ReplaceProgram(const char* name, const std::vector<std::string>& args, std::string& why)
 {
     std::string path = LocateProgram(name);
     if (path.empty())
@@ -24,6 +24,6 @@ int ReplaceProgram(const char* name, const std::vector<std::string>& args)
     execve(path.c_str(), argv.data(), environ);
     // DEVIATION: a file that is there but cannot be run is no longer
     // reported only as not found: the reason follows on standard error.
-    SetHandOffFailure("cannot start " + path + ": " + std::strerror(errno));
+    why = "cannot start " + path + ": " + std::strerror(errno);
     return -1;
 }
