@@ -26,6 +26,7 @@ done
 
 # shellcheck source=lib/tmux.sh
 . "$root/tests/e2e/lib/tmux.sh"
+. "$root/tests/e2e/lib/print.sh"
 e2e_init
 tmp=$E2E_TMP
 cupsd_pid=
@@ -154,11 +155,7 @@ keys() { e2e_keys "$@"; }
 # Waits for the job's file (up to 10 s) and compares it with the expected printout.
 expect_job() {
     local file=$tmp/out/job-$1 expected=$fixtures/$2
-    for _ in $(seq 200); do
-        [ -f "$file" ] && break
-        sleep 0.05
-    done
-    [ -f "$file" ] || fail "job $1 never arrived"
+    e2e_until 10 test -f "$file" || fail "job $1 never arrived"
     # STARVANE_UPDATE_PRINTOUTS=1 takes the printouts as the new expected
     # ones (after a change of the sample data; review them before committing).
     if [ -n "${STARVANE_UPDATE_PRINTOUTS:-}" ]; then
@@ -171,17 +168,8 @@ expect_job() {
     fi
 }
 jobs_arrived() { find "$tmp/out" -name 'job-*' | wc -l; }
+queue_empty() { [ -z "$(lpstat -o)" ]; }
 
-# From the menu, choice 4, then option $1 and its confirmation $2.
-choose_print() {
-    keys 4
-    wait_for "PRINTING OPTIONS"
-    keys "$1"
-    wait_for "$2"
-    keys Enter
-}
-order_form() { choose_print 2 "You have chosen to print the Order Form."; }
-manual() { choose_print 1 "You have chosen to print out this Manual."; }
 # The done dialogue, job $1 compared with fixture $2, back to the menu.
 printed() {
     wait_for "PRINTING IS DONE."
@@ -205,11 +193,7 @@ printed 2 manual.prn
 for state in reject disable; do
     if [ $state = reject ]; then cupsreject starvane; else cupsdisable starvane; fi
     order_form
-    wait_for "There seems to be a problem"
-    keys Enter
-    wait_for "You have chosen to print the Order Form."
-    keys Escape
-    wait_for "[ESC] to Quit"
+    problem_then_menu "$order_form_confirmation"
     if [ $state = reject ]; then cupsaccept starvane; else cupsenable starvane; fi
 done
 sleep 0.3
@@ -260,21 +244,14 @@ if [ -z "$driverless" ]; then
 BUS
     dbus-daemon --config-file="$tmp/bus.conf" --nofork >"$tmp/log/bus.out" 2>&1 &
     others+=($!)
-    for _ in $(seq 100); do
-        [ -S "$tmp/bus.sock" ] && break
-        sleep 0.05
-    done
-    [ -S "$tmp/bus.sock" ] || fail "the private bus did not start"
+    e2e_until 5 test -S "$tmp/bus.sock" || fail "the private bus did not start"
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     mkdir "$tmp/ipp"
     DBUS_SYSTEM_BUS_ADDRESS=unix:path=$tmp/bus.sock ippeveprinter -n localhost -p "$port" -d "$tmp/ipp" -k \
         -f application/pdf,image/pwg-raster -r off "Starvane Test" >"$tmp/log/ipp.out" 2>&1 &
     others+=($!)
-    for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-        sleep 0.05
-    done
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$tmp/log/ipp.out" >&2; fail "the emulated printer did not start"; }
+    printer_listens() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+    e2e_until 5 printer_listens || { cat "$tmp/log/ipp.out" >&2; fail "the emulated printer did not start"; }
     lpadmin -p everywhere -E -v "ipp://127.0.0.1:$port/ipp/print" -m everywhere || fail "lpadmin everywhere"
     # Jobs complete as soon as the printer has them.  Given at creation, this
     # URI would make a raw queue.
@@ -286,11 +263,7 @@ BUS
     order_form
     wait_for "PRINTING IS DONE."
     raw=$tmp/out/job-$next_job
-    for _ in $(seq 200); do
-        [ -f "$raw" ] && break
-        sleep 0.05
-    done
-    [ -f "$raw" ] || fail "job $next_job never arrived"
+    e2e_until 10 test -f "$raw" || fail "job $next_job never arrived"
     grep -q $'\xc9' "$raw" || fail "no box drawing in the raw printout"
     keys Space
     wait_for "[ESC] to Quit"
@@ -305,10 +278,7 @@ BUS
     keys Space
     wait_for "[ESC] to Quit"
     spooled=$(printf "%s/spool/d%05d-001" "$tmp" $((next_job + 1)))
-    for _ in $(seq 100); do
-        [ -f "$spooled" ] && break
-        sleep 0.05
-    done
+    e2e_until 5 test -f "$spooled" || true
     cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
     # The printer gets a PDF of two pages (it keeps what it receives).
     pdf=
@@ -346,16 +316,9 @@ wait_for "Too many TextPresenter() pages"
     printf '=%.0s' $(seq 69)
     printf '\r\n\r\n'
 } >"$tmp/banner"
-for _ in $(seq 200); do
-    [ -f "$tmp/out/job-$next_job" ] && break
-    sleep 0.05
-done
+e2e_until 10 test -f "$tmp/out/job-$next_job" || true
 cmp -s "$tmp/out/job-$next_job" "$tmp/banner" || fail "job $next_job is not the banner"
-for _ in $(seq 100); do
-    [ -z "$(lpstat -o)" ] && break
-    sleep 0.05
-done
-[ -z "$(lpstat -o)" ] || fail "a job was left in the queue: $(lpstat -o)"
+e2e_until 5 queue_empty || fail "a job was left in the queue: $(lpstat -o)"
 
 # --- A scheduler that stops answering in the middle of a job ----------------
 # A relay in front of the scheduler stops it (SIGSTOP) as the job's document
@@ -365,11 +328,7 @@ python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$tmp/cups
     "$cupsd_pid" last-document &
 relay_pid=$!
 others+=("$relay_pid")
-for _ in $(seq 100); do
-    [ -S "$tmp/relay.sock" ] && break
-    sleep 0.05
-done
-[ -S "$tmp/relay.sock" ] || fail "the relay did not start"
+e2e_until 5 test -S "$tmp/relay.sock" || fail "the relay did not start"
 CUPS_SERVER=$tmp/relay.sock e2e_start "$tmp/run" "$build/starvane-shell"
 wait_for "[ESC] to Quit"
 start=$(e2e_now)
@@ -377,10 +336,7 @@ order_form
 # ENTER typed while the job waits for the scheduler must answer nothing
 # (it would leave the problem dialogue).  Typed a little after the stop,
 # when the job's bytes are all written.
-for _ in $(seq 100); do
-    grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" && break
-    sleep 0.05
-done
+e2e_until 5 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || true
 sleep 0.5
 keys Enter
 end=$(e2e_deadline 10)
@@ -390,7 +346,7 @@ while e2e_before "$end"; do
     grep -qF "PRINTING IS DONE." <<<"$screen" && fail "a job the scheduler never answered was reported as done"
     sleep 0.05
 done
-took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+took=$(e2e_since "$start")
 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
 e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
 awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
@@ -404,11 +360,7 @@ keys Enter
 wait_for "You have chosen to print the Order Form."
 keys Enter
 printed $((next_job + 2)) order.prn
-for _ in $(seq 100); do
-    [ -z "$(lpstat -o)" ] && break
-    sleep 0.05
-done
-[ -z "$(lpstat -o)" ] || fail "a job was left in the queue: $(lpstat -o)"
+e2e_until 5 queue_empty || fail "a job was left in the queue: $(lpstat -o)"
 
 # No scheduler at all: the problem dialogue again.
 kill "$relay_pid"

@@ -14,6 +14,7 @@ fixtures=$root/tests/e2e/fixtures/print
 command -v python3 >/dev/null || { echo "skip: python3 not installed"; exit 77; }
 
 . "$root/tests/e2e/lib/tmux.sh"
+. "$root/tests/e2e/lib/print.sh"
 e2e_init
 tmp=$E2E_TMP
 reader_pid=
@@ -51,15 +52,6 @@ keys Escape
 wait_for "[ESC] to Quit"
 no_spooler_library "after a document"
 
-choose_print() {
-    keys 4
-    wait_for "PRINTING OPTIONS"
-    keys "$1"
-    wait_for "$2"
-    keys Enter
-}
-order_form() { choose_print 2 "You have chosen to print the Order Form."; }
-manual() { choose_print 1 "You have chosen to print out this Manual."; }
 printed() {
     wait_for "PRINTING IS DONE."
     keys Space
@@ -68,11 +60,7 @@ printed() {
 
 # The file's folder is missing: not ready, nothing created.
 order_form
-wait_for "There seems to be a problem"
-keys Enter
-wait_for "You have chosen to print the Order Form."
-keys Escape
-wait_for "[ESC] to Quit"
+problem_then_menu "$order_form_confirmation"
 [ ! -e "$tmp/out" ] || e2e_fail "something was created"
 
 # The file is created, then each job appends its bytes.
@@ -90,11 +78,7 @@ rm "$printout"
 mkfifo "$printout"
 python3 "$root/tests/e2e/lib/print_peer.py" slow-reader "$printout" "$tmp/received" "$tmp/stop" &
 reader_pid=$!
-for _ in $(seq 100); do
-    [ -e "$tmp/received" ] && break
-    sleep 0.05
-done
-[ -e "$tmp/received" ] || e2e_fail "the slow printer did not start"
+e2e_until 5 test -e "$tmp/received" || e2e_fail "the slow printer did not start"
 manual
 wait_for "Printing User's Manual."
 sleep 0.3
@@ -116,11 +100,7 @@ cmp -s "$tmp/received" <(head -c "$got" "$fixtures/manual.prn") || e2e_fail "wha
 # and is not reported as done.
 python3 "$root/tests/e2e/lib/print_peer.py" stalled "$printout" "$tmp/stalled" &
 reader_pid=$!
-for _ in $(seq 100); do
-    [ -e "$tmp/stalled" ] && break
-    sleep 0.05
-done
-[ -e "$tmp/stalled" ] || e2e_fail "the stalled printer did not start"
+e2e_until 5 test -e "$tmp/stalled" || e2e_fail "the stalled printer did not start"
 start=$(e2e_now)
 manual
 end=$(e2e_deadline 10)
@@ -130,7 +110,7 @@ while e2e_before "$end"; do
     grep -qF "PRINTING IS DONE." <<<"$screen" && e2e_fail "a job the printer never took was reported as done"
     sleep 0.05
 done
-took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+took=$(e2e_since "$start")
 e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "no printer problem after ${took} s"
 awk -v t="$took" 'BEGIN { exit !(t <= 7.0) }' || e2e_fail "the stalled printer held the program ${took} s"
 kill "$reader_pid"

@@ -10,6 +10,7 @@ root=$(cd "$2" && pwd)
 command -v python3 >/dev/null || { echo "skip: python3 not installed"; exit 77; }
 
 . "$root/tests/e2e/lib/tmux.sh"
+. "$root/tests/e2e/lib/print.sh"
 e2e_init
 tmp=$E2E_TMP
 peer_pid=
@@ -21,11 +22,7 @@ trap cleanup EXIT
 
 python3 "$root/tests/e2e/lib/print_peer.py" silent "$tmp/port" &
 peer_pid=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/port" ] && break
-    sleep 0.05
-done
-[ -s "$tmp/port" ] || e2e_fail "the silent server did not start"
+e2e_until 5 test -s "$tmp/port" || e2e_fail "the silent server did not start"
 
 mkdir "$tmp/run"
 cp "$root"/data/*.SHL "$tmp/run/"
@@ -34,10 +31,7 @@ export HOME=$tmp
 unset PRINTER LPDEST STARVANE_PRINT_FILE
 e2e_start "$tmp/run" "$build/starvane-shell"
 e2e_wait_for "[ESC] to Quit"
-e2e_keys 4
-e2e_wait_for "PRINTING OPTIONS"
-e2e_keys 2
-e2e_wait_for "You have chosen to print the Order Form."
+open_print 2 "$order_form_confirmation"
 
 # ENTER starts the check; ENTER and ESC typed during it must be dropped,
 # or they would leave the problem dialogue and the confirmation.
@@ -46,7 +40,7 @@ e2e_keys Enter
 sleep 0.3
 e2e_keys Enter Escape
 e2e_wait_for "There seems to be a problem" 5
-took=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+took=$(e2e_since "$start")
 awk -v t="$took" 'BEGIN { exit !(t <= 3.0) }' || e2e_fail "the check took ${took} s"
 sleep 0.5
 e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "keys typed during the check answered the problem dialogue"
@@ -64,15 +58,12 @@ if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
     e2e_start "$tmp/run" unshare -m sh -c 'mount --bind "$1" "$2" && exec "$3"' sh \
         "$tmp/empty.so" "$(readlink -f "$lib")" "$build/starvane-shell"
     e2e_wait_for "[ESC] to Quit"
-    e2e_keys 4
-    e2e_wait_for "PRINTING OPTIONS"
-    e2e_keys 2
-    e2e_wait_for "You have chosen to print the Order Form."
+    open_print 2 "$order_form_confirmation"
     # At once: the silent server above is never asked.
     start=$(e2e_now)
     e2e_keys Enter
     e2e_wait_for "There seems to be a problem" 3
-    quick=$(awk -v a="$start" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }')
+    quick=$(e2e_since "$start")
     awk -v t="$quick" 'BEGIN { exit !(t < 1.0) }' || e2e_fail "without the library the check took ${quick} s"
     e2e_keys Enter
     e2e_wait_for "You have chosen to print the Order Form."

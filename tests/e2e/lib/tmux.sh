@@ -65,6 +65,25 @@ e2e_deadline()
     awk -v now="$(e2e_now)" -v secs="${1:-$E2E_TIMEOUT}" 'BEGIN { printf "%.3f", now + secs }'
 }
 
+# Runs the command every 0.05 s until it succeeds, for at most SECONDS;
+# fails when it never did.
+e2e_until()
+{
+    local end
+    end=$(e2e_deadline "$1")
+    shift
+    until "$@"; do
+        e2e_before "$end" || return 1
+        sleep 0.05
+    done
+}
+
+# Seconds since START (a time from e2e_now), with one decimal.
+e2e_since()
+{
+    awk -v a="$1" -v b="$(e2e_now)" 'BEGIN { printf "%.1f", b - a }'
+}
+
 e2e_fail()
 {
     echo "FAIL: $*" >&2
