@@ -137,11 +137,6 @@ void RestoreArm()
     armed = 1;
 }
 
-void RestoreDisarm()
-{
-    armed = 0;
-}
-
 bool RestoreArmed()
 {
     return armed != 0;

@@ -18,9 +18,8 @@ void RestoreSetBottomRow(int row);
 // The window size to ask for on the way out, once the window was resized
 // at start-up; rows 0 asks for nothing.
 void RestoreSetWindowSize(int rows, int cols);
-// From here on the restore has something to undo / nothing to undo.
+// From here on the restore has something to undo (until it has run).
 void RestoreArm();
-void RestoreDisarm();
 bool RestoreArmed();
 // Writes the prepared sequences and puts the saved modes back, once; a
 // no-op while not armed.  Async-signal-safe.
