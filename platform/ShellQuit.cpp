@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/Backend.h"
@@ -82,9 +83,10 @@ void WriteMessage(const char* format, va_list args)
     PutAway();
     if (format && *format)
         WriteMessage(format, args);
+    // Written without allocating: running out of memory ends here too.
     if (note && *note) {
-        std::string line = std::string(note) + "\n";
-        WriteAll(STDERR_FILENO, line.data(), line.size());
+        WriteAll(STDERR_FILENO, note, std::strlen(note));
+        WriteAll(STDERR_FILENO, "\n", 1);
     }
     // DEVIATION: a fatal error is a failure, so the caller sees status 1;
     // the original ended with status 0.

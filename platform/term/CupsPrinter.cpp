@@ -19,6 +19,8 @@
 
 #include <dlfcn.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -58,6 +60,15 @@ constexpr auto JOB_STEP_WAIT = std::chrono::seconds(4);
 constexpr double POLL_SECONDS = 0.1;
 
 using Clock = std::chrono::steady_clock;
+
+// The monotonic clock read here rather than through Clock::now(), which
+// lives in the shared C++ runtime that the program does not load.
+Clock::time_point Now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
 
 // The few functions of the spooler's library that printing uses.
 struct CupsLibrary {
@@ -134,7 +145,7 @@ struct Connection {
 int KeepWaiting(http_t*, void* data)
 {
     auto* c = static_cast<Connection*>(data);
-    if (Clock::now() < c->deadline)
+    if (Now() < c->deadline)
         return 1;
     c->timedOut = true;
     return 0;
@@ -142,13 +153,13 @@ int KeepWaiting(http_t*, void* data)
 
 void SetDeadline(Connection& c, Clock::duration wait)
 {
-    c.deadline = Clock::now() + wait;
+    c.deadline = Now() + wait;
 }
 
 bool Connect(const CupsLibrary& cups, Connection& c)
 {
     cups.setPasswordCB(NoPassword, nullptr);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - Clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - Now());
     if (left.count() <= 0)
         return false;
     c.http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,

@@ -1,0 +1,100 @@
+// The few pieces of the C++ runtime library that the program's own code
+// uses, so that starvane-shell never loads the shared one: loading it costs
+// more start-up time and memory than the whole rest of the program.  The
+// program is built without exceptions; where the library would throw, these
+// end the program as a fatal error instead.  Only starvane-shell links this
+// file; the tools and tests use the full runtime.
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/ShellQuit.h"
+
+namespace {
+
+bool quitting;
+
+// Ending the program may itself allocate (a clean-up hook); a second
+// failure on the way out ends it at once.
+[[noreturn]] void Fail(const char* what)
+{
+    if (quitting)
+        std::_Exit(1);
+    quitting = true;
+    char note[160];
+    std::snprintf(note, sizeof note, "starvane-shell: %s", what);
+    ShellQuitWithNote(note, nullptr);
+}
+
+[[noreturn]] void OutOfMemory()
+{
+    Fail("out of memory");
+}
+
+// A container asked for more than it can hold or was used outside its
+// bounds: a fault of the program, not of its input.
+[[noreturn]] void InternalError(const char* what)
+{
+    char text[140];
+    std::snprintf(text, sizeof text, "internal error (%s)", what ? what : "");
+    Fail(text);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    OutOfMemory();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+// Where the standard containers report their failures.
+namespace std {
+
+void __throw_bad_alloc()
+{
+    OutOfMemory();
+}
+
+void __throw_bad_array_new_length()
+{
+    OutOfMemory();
+}
+
+void __throw_length_error(const char* what)
+{
+    InternalError(what);
+}
+
+void __throw_logic_error(const char* what)
+{
+    InternalError(what);
+}
+
+}  // namespace std
