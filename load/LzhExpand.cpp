@@ -299,8 +299,9 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
     std::memset(lzhRing, ' ', LZH_START_POS);
     // Window byte i stands for ring position (LZH_START_POS + i) mod 4096.
     uint8_t* const window = lzhWindow;
-    for (unsigned i = 0; i < WINDOW_HISTORY; i++)
-        window[i] = lzhRing[(LZH_START_POS + i) & LZH_RING_MASK];
+    const unsigned start = LZH_START_POS & LZH_RING_MASK;
+    std::memcpy(window, lzhRing + start, LZH_RING_SIZE - start);
+    std::memcpy(window + (LZH_RING_SIZE - start), lzhRing, start);
 
     const LzhLink* link = lzhTree.link;
     uint16_t* freq = lzhTree.freq;
@@ -400,7 +401,8 @@ uint32_t LzhExpand(PtrCell source, PtrCell sink, uint32_t expandedLength, uint32
     }
     // The ring keeps the last 4096 bytes made, for the next expansion.
     const uint8_t* last = out - WINDOW_HISTORY;
-    for (unsigned k = 0; k < WINDOW_HISTORY; k++)
-        lzhRing[(LZH_START_POS + made + k) & LZH_RING_MASK] = last[k];
+    const unsigned end = static_cast<unsigned>((LZH_START_POS + made) & LZH_RING_MASK);
+    std::memcpy(lzhRing + end, last, LZH_RING_SIZE - end);
+    std::memcpy(lzhRing, last + (LZH_RING_SIZE - end), end);
     return expandedLength;
 }

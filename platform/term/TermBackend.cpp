@@ -243,10 +243,17 @@ void DrawModel()
     cchar_t line[SCREEN_COLS];
     for (int row = 1; row <= SCREEN_ROWS; row++) {
         for (int col = 1; col <= SCREEN_COLS; col++) {
-            const Glyph& g = glyphs[CellChar(s, col, row)];
+            uint8_t ch = CellChar(s, col, row);
+            uint8_t attr = CellAttr(s, col, row);
+            // Most cells repeat the one before (runs of blanks and rules).
+            if (col > 1 && ch == CellChar(s, col - 1, row) && attr == CellAttr(s, col - 1, row)) {
+                line[col - 1] = line[col - 2];
+                continue;
+            }
+            const Glyph& g = glyphs[ch];
             attr_t attrs;
             short pair;
-            CellLook(cache, CellAttr(s, col, row), attrs, pair);
+            CellLook(cache, attr, attrs, pair);
             wchar_t text[2] = {g.ch, L'\0'};
             setcchar(&line[col - 1], text, attrs | g.attrs, pair, nullptr);
         }
