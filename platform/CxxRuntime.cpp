@@ -2,8 +2,8 @@
 // uses, so that starvane-shell never loads the shared one: loading it costs
 // more start-up time and memory than the whole rest of the program.  The
 // program is built without exceptions; where the library would throw, these
-// end the program as a fatal error instead.  Only starvane-shell links this
-// file; the tools and tests use the full runtime.
+// end the program as a fatal error instead.  Only starvane-shell and its test
+// link this file; the tools and the other tests use the full runtime.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,15 +12,11 @@
 
 namespace {
 
-bool quitting;
-
-// Ending the program may itself allocate (a clean-up hook); a second
-// failure on the way out ends it at once.
+// Ending the program may allocate again (in a clean-up hook); a failure
+// there comes back here, and ends the program without running that hook
+// again, as every hook runs once.
 [[noreturn]] void Fail(const char* what)
 {
-    if (quitting)
-        std::_Exit(1);
-    quitting = true;
     char note[160];
     std::snprintf(note, sizeof note, "starvane-shell: %s", what);
     ShellQuitWithNote(note, nullptr);
@@ -31,8 +27,8 @@ bool quitting;
     Fail("out of memory");
 }
 
-// A container asked for more than it can hold or was used outside its
-// bounds: a fault of the program, not of its input.
+// A container asked to hold more than it can, or a string made from a null
+// pointer: a fault of the program, not of its input.
 [[noreturn]] void InternalError(const char* what)
 {
     char text[140];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ShellQuit.h"
 #include "platform/headless/Headless.h"
 
 namespace {
@@ -40,6 +41,13 @@ TEST(CxxRuntimeDeathTest, FailuresEndTheProgramAsFatalErrors)
         {"operator new", [] { (void)::operator new(hugeSize); },
          "(^|\n)starvane-shell: out of memory\n$"},
         {"operator new[]", [] { (void)new char[hugeSize]; },
+         "(^|\n)starvane-shell: out of memory\n$"},
+        // A clean-up hook that runs out too: the program still ends, once.
+        {"operator new in a quit hook",
+         [] {
+             AddQuitHook([] { (void)::operator new(hugeSize); });
+             (void)::operator new(hugeSize);
+         },
          "(^|\n)starvane-shell: out of memory\n$"},
         {"vector::reserve", [] { std::vector<int> v; v.reserve(v.max_size() + 1); },
          "(^|\n)starvane-shell: internal error \\(vector::reserve\\)\n$"},
