@@ -75,6 +75,10 @@ int ttyFd = -1;
 bool started;
 bool repaintAll;
 unsigned shownGeneration;
+// The model's cells as the window holds them, when drawnKnown: rows that
+// have not changed since are not converted and handed over again.
+uint8_t drawnCells[SCREEN_BYTES];
+bool drawnKnown;
 ColorDepth depth = DEPTH_NONE;
 Glyph glyphs[256];
 // Top left cell of the 80x25 screen in the window (0-based).
@@ -236,12 +240,29 @@ void SetMargin(AttrCache& cache)
     wbkgrndset(stdscr, &blank);
 }
 
+// After the window is cleared it holds the margin blank everywhere, which
+// is what a blank in attribute 07h looks like.
+void NoteCleared()
+{
+    drawnKnown = glyphs[' '].ch == L' ' && glyphs[' '].attrs == A_NORMAL;
+    for (size_t i = 0; i < SCREEN_BYTES; i += 2) {
+        drawnCells[i] = ' ';
+        drawnCells[i + 1] = 0x07;
+    }
+}
+
 void DrawModel()
 {
     const ConsoleState& s = ConsoleSnapshot();
     AttrCache cache{};
     cchar_t line[SCREEN_COLS];
+    constexpr size_t ROW_BYTES = SCREEN_COLS * 2;
     for (int row = 1; row <= SCREEN_ROWS; row++) {
+        const uint8_t* cells = s.cells + (row - 1) * ROW_BYTES;
+        uint8_t* drawn = drawnCells + (row - 1) * ROW_BYTES;
+        if (drawnKnown && std::memcmp(cells, drawn, ROW_BYTES) == 0)
+            continue;
+        std::memcpy(drawn, cells, ROW_BYTES);
         for (int col = 1; col <= SCREEN_COLS; col++) {
             uint8_t ch = CellChar(s, col, row);
             uint8_t attr = CellAttr(s, col, row);
@@ -259,6 +280,7 @@ void DrawModel()
         }
         mvwadd_wchnstr(stdscr, originRow + row - 1, originCol, line, SCREEN_COLS);
     }
+    drawnKnown = true;
     if (s.cursorShape == CURSOR_NONE) {
         curs_set(0);
         // The hidden cursor rests where a braille display or a screen
@@ -275,6 +297,7 @@ void DrawModel()
 
 void DrawSmallNotice()
 {
+    drawnKnown = false;
     werase(stdscr);
     curs_set(0);
     int width = COLS > 0 ? COLS : 1;
@@ -297,6 +320,7 @@ void Render()
         AttrCache cache{};
         SetMargin(cache);
         werase(stdscr);
+        NoteCleared();
     }
     if (fits)
         DrawModel();
