@@ -228,7 +228,7 @@ def main():
     parser.add_argument("--program", required=True, help="the shell's executable")
     parser.add_argument("--data", required=True, help="directory with the sample files")
     parser.add_argument("--dialog", default="/usr/bin/dialog")
-    parser.add_argument("--rounds", type=int, default=41, help="starts of each program")
+    parser.add_argument("--rounds", type=int, default=101, help="starts of each program")
     parser.add_argument("--cpu-rounds", type=int, default=200, help="/VER runs of each")
     parser.add_argument("--term", default="xterm-256color")
     parser.add_argument("--lang", default="C.UTF-8", help="LANG for both ('' for none)")
