@@ -244,9 +244,10 @@ void SetMargin(AttrCache& cache)
 // is what a blank in attribute 07h looks like.
 void NoteCleared()
 {
-    drawnKnown = glyphs[' '].ch == L' ' && glyphs[' '].attrs == A_NORMAL;
+    constexpr uint8_t BLANK = 0x20;
+    drawnKnown = glyphs[BLANK].ch == L' ' && glyphs[BLANK].attrs == A_NORMAL;
     for (size_t i = 0; i < SCREEN_BYTES; i += 2) {
-        drawnCells[i] = ' ';
+        drawnCells[i] = BLANK;
         drawnCells[i + 1] = 0x07;
     }
 }
