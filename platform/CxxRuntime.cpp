@@ -4,6 +4,7 @@
 // program is built without exceptions; where the library would throw, these
 // end the program as a fatal error instead.  Only starvane-shell and its test
 // link this file; the tools and the other tests use the full runtime.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -27,8 +28,8 @@ namespace {
     Fail("out of memory");
 }
 
-// A container asked to hold more than it can, or a string made from a null
-// pointer: a fault of the program, not of its input.
+// A container asked to hold more than it can, a string made from a null
+// pointer or read past its end: a fault of the program, not of its input.
 [[noreturn]] void InternalError(const char* what)
 {
     char text[140];
@@ -90,6 +91,18 @@ void __throw_length_error(const char* what)
 
 void __throw_logic_error(const char* what)
 {
+    InternalError(what);
+}
+
+// A position past a string's end (substr, erase, ...); the library's
+// message holds only %s and %zu conversions.
+void __throw_out_of_range_fmt(const char* format, ...)
+{
+    char what[120];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
     InternalError(what);
 }
 

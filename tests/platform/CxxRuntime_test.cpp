@@ -57,6 +57,14 @@ TEST(CxxRuntimeDeathTest, FailuresEndTheProgramAsFatalErrors)
              s.append(s.max_size(), 'y');
          },
          "(^|\n)starvane-shell: internal error \\(basic_string::_M_replace_aux\\)\n$"},
+        {"string::substr",
+         [] {
+             std::string s("abc");
+             volatile size_t at = 5;
+             (void)s.substr(at);
+         },
+         "(^|\n)starvane-shell: internal error \\(basic_string::substr: __pos \\(which is 5\\) > "
+         "this->size\\(\\) \\(which is 3\\)\\)\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
