@@ -347,14 +347,15 @@ constexpr unsigned HASH_BITS = 12;
 // hash chains, three rounds, and of the classic parse (in both forms) and
 // the rounds, the one that takes the fewest bytes is written.  Beyond, the
 // matches the classic finder's tree meets are reused with short hash
-// chains, two rounds, and the last round is written.
+// chains and one round, which is written: a second round made the output
+// 1% smaller and the encoder 10% slower.
 struct Effort {
     unsigned chainLimit;
     int rounds;
     bool thorough;
 };
 constexpr Effort THOROUGH{1024, 3, true};
-constexpr Effort QUICK{8, 2, false};
+constexpr Effort QUICK{8, 1, false};
 constexpr size_t THOROUGH_UP_TO = 0xFFFF;
 
 
