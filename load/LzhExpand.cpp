@@ -92,16 +92,10 @@ void LzhForgetPrefixes()
 // The table entries that pass either node are marked stale.
 [[gnu::noinline]] unsigned LzhMoveNode(unsigned n)
 {
-    LzhLink* link = lzhTree.link;
     unsigned l = LzhEndOfRun(lzhTree.freq, n + 2);
     LzhForgetNode(n);
     LzhForgetNode(l);
-    unsigned i = link[n].child;
-    unsigned j = link[l].child;
-    link[n].child = static_cast<uint16_t>(j);
-    link[l].child = static_cast<uint16_t>(i);
-    LzhSetParent(link, i, l);
-    LzhSetParent(link, j, n);
+    LzhSwapNodes(lzhTree.link, n, l);
     return l;
 }
 

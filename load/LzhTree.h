@@ -106,6 +106,18 @@ inline void LzhSetParent(LzhLink* link, unsigned c, unsigned p)
     link[c + (c < LZH_TABLE_SIZE)].parent = static_cast<uint16_t>(p);
 }
 
+// The nodes at positions n and l, of equal counts, trade places: only
+// their child entries change hands.
+inline void LzhSwapNodes(LzhLink* link, unsigned n, unsigned l)
+{
+    unsigned i = link[n].child;
+    unsigned j = link[l].child;
+    link[n].child = static_cast<uint16_t>(j);
+    link[l].child = static_cast<uint16_t>(i);
+    LzhSetParent(link, i, l);
+    LzhSetParent(link, j, n);
+}
+
 // Counts one more of symbol s and moves nodes so the order holds again.
 // A node whose count is about to pass the next one trades places with the
 // last node of its run of equal counts; as both counts are equal, only the
@@ -121,12 +133,7 @@ inline unsigned LzhTreeUpdateFrom(LzhTree* tree, unsigned n)
         unsigned f = freq[n];
         if (f == freq[n + 1]) {
             unsigned l = LzhEndOfRun(freq, n + 2);
-            unsigned i = link[n].child;
-            unsigned j = link[l].child;
-            link[n].child = static_cast<uint16_t>(j);
-            link[l].child = static_cast<uint16_t>(i);
-            LzhSetParent(link, i, l);
-            LzhSetParent(link, j, n);
+            LzhSwapNodes(link, n, l);
             n = l;
             moved = f;
         }

@@ -14,27 +14,20 @@
 namespace {
 
 // Ending the program may allocate again (in a clean-up hook); a failure
-// there comes back here, and ends the program without running that hook
+// there comes back here and ends the program without running that hook
 // again, as every hook runs once.
-[[noreturn]] void Fail(const char* what)
-{
-    char note[160];
-    std::snprintf(note, sizeof note, "starvane-shell: %s", what);
-    ShellQuitWithNote(note, nullptr);
-}
-
 [[noreturn]] void OutOfMemory()
 {
-    Fail("out of memory");
+    ShellQuitWithNote("starvane-shell: out of memory", nullptr);
 }
 
 // A container asked to hold more than it can, a string made from a null
 // pointer or read past its end: a fault of the program, not of its input.
 [[noreturn]] void InternalError(const char* what)
 {
-    char text[140];
-    std::snprintf(text, sizeof text, "internal error (%s)", what ? what : "");
-    Fail(text);
+    char note[160];
+    std::snprintf(note, sizeof note, "starvane-shell: internal error (%s)", what ? what : "");
+    ShellQuitWithNote(note, nullptr);
 }
 
 }  // namespace

@@ -229,11 +229,13 @@ void CellLook(AttrCache& cache, uint8_t attr, attr_t& attrs, short& pair)
 
 // The window around the 80x25 screen is black; the notice for a small
 // window is written in light grey on it.
+constexpr uint8_t MARGIN_ATTR = 0x07;
+
 void SetMargin(AttrCache& cache)
 {
     attr_t attrs;
     short pair;
-    CellLook(cache, 0x07, attrs, pair);
+    CellLook(cache, MARGIN_ATTR, attrs, pair);
     cchar_t blank;
     wchar_t text[2] = {L' ', L'\0'};
     setcchar(&blank, text, attrs, pair, nullptr);
@@ -241,14 +243,14 @@ void SetMargin(AttrCache& cache)
 }
 
 // After the window is cleared it holds the margin blank everywhere, which
-// is what a blank in attribute 07h looks like.
+// is what a blank in the margin's attribute looks like.
 void NoteCleared()
 {
     constexpr uint8_t BLANK = 0x20;
     drawnKnown = glyphs[BLANK].ch == L' ' && glyphs[BLANK].attrs == A_NORMAL;
     for (size_t i = 0; i < SCREEN_BYTES; i += 2) {
         drawnCells[i] = BLANK;
-        drawnCells[i + 1] = 0x07;
+        drawnCells[i + 1] = MARGIN_ATTR;
     }
 }
 
@@ -264,12 +266,12 @@ void DrawModel()
         if (drawnKnown && std::memcmp(cells, drawn, ROW_BYTES) == 0)
             continue;
         std::memcpy(drawn, cells, ROW_BYTES);
-        for (int col = 1; col <= SCREEN_COLS; col++) {
-            uint8_t ch = CellChar(s, col, row);
-            uint8_t attr = CellAttr(s, col, row);
+        for (int c = 0; c < SCREEN_COLS; c++) {
+            uint8_t ch = cells[2 * c];
+            uint8_t attr = cells[2 * c + 1];
             // Most cells repeat the one before (runs of blanks and rules).
-            if (col > 1 && ch == CellChar(s, col - 1, row) && attr == CellAttr(s, col - 1, row)) {
-                line[col - 1] = line[col - 2];
+            if (c > 0 && ch == cells[2 * c - 2] && attr == cells[2 * c - 1]) {
+                line[c] = line[c - 1];
                 continue;
             }
             const Glyph& g = glyphs[ch];
@@ -277,7 +279,7 @@ void DrawModel()
             short pair;
             CellLook(cache, attr, attrs, pair);
             wchar_t text[2] = {g.ch, L'\0'};
-            setcchar(&line[col - 1], text, attrs | g.attrs, pair, nullptr);
+            setcchar(&line[c], text, attrs | g.attrs, pair, nullptr);
         }
         mvwadd_wchnstr(stdscr, originRow + row - 1, originCol, line, SCREEN_COLS);
     }
