@@ -22,5 +22,8 @@ void BackendBeep();
 void BackendRestore();
 // Standard output of the process (the "/VER" and "/?" texts, fatal messages).
 void StdoutWrite(const char* data, size_t n);
+// False when some of what was written to standard output was lost (a full
+// disk, a closed descriptor); one line on standard error has then said why.
+bool StdoutFinish();
 // Restores the terminal, flushes the output streams and ends the process.
 [[noreturn]] void ProgramExit(int status);

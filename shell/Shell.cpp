@@ -174,7 +174,9 @@ int ShellMain(int argc, char** argv)
         Out("Version ");
         Out(versionText);
         Out("\n");
-        return 0;
+        // DEVIATION: text that could not be written (a full disk, a closed
+        // standard output) is a failure, not a success.
+        return StdoutFinish() ? 0 : 1;
     }
     if (argc > 1 && SwitchMatches(argv[1], "/?")) {
         ClearScreen();
@@ -182,7 +184,7 @@ int ShellMain(int argc, char** argv)
         Out("/VER - for version number\n");
         Out("/?   - this help\n");
         Out("START arg1..argn - passes parameters to game\n");
-        return 0;
+        return StdoutFinish() ? 0 : 1;
     }
 
     EnterDataDirectory();

@@ -102,6 +102,11 @@ void StdoutWrite(const char* data, size_t n)
     stdoutText.append(data, n);
 }
 
+bool StdoutFinish()
+{
+    return true;
+}
+
 void ProgramExit(int status)
 {
     BackendRestore();

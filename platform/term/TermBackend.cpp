@@ -53,6 +53,8 @@ constexpr int MAX_FAILED_READS = 100;
 constexpr int RESIZE_WAIT_MS = 1000;
 constexpr int RESIZE_POLL_MS = 20;
 const char programName[] = "starvane-shell";
+// The first failure to write to standard output (an errno), 0 while none.
+int stdoutError;
 const char smallNotice[] = "Please make the window at least 80x25";
 
 // One byte's glyph as ncurses draws it: a character and the attributes it
@@ -474,6 +476,20 @@ void NoteWindowSize()
         RestoreSetWindowSize(oldRows, oldCols);
 }
 
+// XON/XOFF off while the shell runs: Ctrl-S and Ctrl-Q arrive as keys
+// (which no screen acts on) instead of freezing the shell's output.  The
+// modes saved at start bring the user's setting back on every way out;
+// ncurses keeps this as the program's mode across a stop and continue.
+void NoFlowControl()
+{
+    struct termios modes;
+    if (tcgetattr(ttyFd, &modes) != 0 || (modes.c_iflag & IXON) == 0)
+        return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (tcsetattr(ttyFd, TCSANOW, &modes) == 0)
+        def_prog_mode();
+}
+
 [[noreturn]] void LostTerminal()
 {
     BackendRestore();
@@ -524,6 +540,7 @@ void BackendStartDisplay()
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    NoFlowControl();
     keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     SetUpColors();
@@ -582,7 +599,18 @@ void BackendRestore()
 void StdoutWrite(const char* data, size_t n)
 {
     std::fflush(stdout);
-    WriteAll(STDOUT_FILENO, data, n);
+    if (!WriteAll(STDOUT_FILENO, data, n) && stdoutError == 0)
+        stdoutError = errno;
+}
+
+bool StdoutFinish()
+{
+    if (std::fflush(stdout) != 0 && stdoutError == 0)
+        stdoutError = errno;
+    if (stdoutError == 0)
+        return true;
+    std::fprintf(stderr, "%s: write error: %s\n", programName, std::strerror(stdoutError));
+    return false;
 }
 
 void ProgramExit(int status)

@@ -2,21 +2,28 @@
 // signal handler (it takes locks and writes through ncurses' buffers), so
 // the sequences it would send are worked out once while the display
 // starts, and the restore writes them with write(2) and resets the line
-// discipline with tcsetattr, both async-signal-safe.
+// discipline with tcsetattr, all async-signal-safe.  It never waits long:
+// suspended output is resumed first, and writing stops at a deadline.
 #include "platform/term/TermRestore.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <term.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/WriteAll.h"
 
 namespace {
+
+// How long the restore as a whole may wait for the terminal to take its
+// bytes; after that it gives up writing and still puts the modes back.
+constexpr long WRITE_WAIT_MS = 500;
 
 // A sequence written by the restore.  Its length is set last, so a signal
 // that arrives while it is being rebuilt finds it empty, never half built.
@@ -68,11 +75,41 @@ void End()
     building = nullptr;
 }
 
-void WriteSequence(const Sequence& seq)
+// Milliseconds left until the deadline, 0 once it has passed.
+int MillisecondsLeft(const timespec& deadline)
 {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000
+                     + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Writes without blocking and waits for room only until the deadline: a
+// terminal that takes no more output (nobody reading it, output stopped
+// from elsewhere) cannot hold the way out.  False once it gave up.
+bool WriteSequence(const Sequence& seq, const timespec& deadline)
+{
+    const char* data = seq.bytes;
     size_t n = static_cast<size_t>(seq.length);
-    if (n > 0)
-        WriteAll(ttyFd, seq.bytes, n);
+    while (n > 0) {
+        ssize_t done = write(ttyFd, data, n);
+        if (done > 0) {
+            data += done;
+            n -= static_cast<size_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && errno != EAGAIN)
+            return false;
+        int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return false;
+        pollfd p = {ttyFd, POLLOUT, 0};
+        poll(&p, 1, left);
+    }
+    return true;
 }
 
 void OnFatalSignal(int sig)
@@ -149,10 +186,23 @@ void RestoreTerminal()
     armed = 0;
     if (ttyFd < 0)
         return;
-    WriteSequence(leaveAttributes);
-    WriteSequence(toBottom);
-    WriteSequence(leaveScreen);
-    WriteSequence(oldSize);
+    // Output suspended from elsewhere would hold the writes for good.
+    tcflow(ttyFd, TCOON);
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += WRITE_WAIT_MS * 1000000L;
+    deadline.tv_sec += deadline.tv_nsec / 1000000000L;
+    deadline.tv_nsec %= 1000000000L;
+    int flags = fcntl(ttyFd, F_GETFL);
+    if (flags != -1)
+        fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
+    const Sequence* sequences[] = {&leaveAttributes, &toBottom, &leaveScreen, &oldSize};
+    for (const Sequence* seq : sequences) {
+        if (!WriteSequence(*seq, deadline))
+            break;
+    }
+    if (flags != -1)
+        fcntl(ttyFd, F_SETFL, flags);
     if (haveModes)
         tcsetattr(ttyFd, TCSANOW, &shellModes);
 }

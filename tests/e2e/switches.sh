@@ -24,6 +24,24 @@ check "$expect_version" /VER
 check "$expect_version" /ver extra words
 check "$expect_help" '/?'
 
+# Text that cannot be written (a full device, a closed standard output):
+# status 1 and one line on stderr saying why.
+for sw in /VER '/?'; do
+    for where in full closed; do
+        set +e
+        if [ "$where" = full ]; then
+            err=$("$start" "$sw" </dev/null 2>&1 >/dev/full)
+        else
+            err=$("$start" "$sw" </dev/null 2>&1 >&-)
+        fi
+        status=$?
+        set -e
+        [ "$status" -eq 1 ] || { echo "starvane-shell $sw, stdout $where: status $status"; exit 1; }
+        [ -n "$err" ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] ||
+            { echo "starvane-shell $sw, stdout $where: expected one line on stderr, got: $err"; exit 1; }
+    done
+done
+
 # Without a controlling terminal the normal start cannot show anything: a
 # one-line error on stderr and status 1.
 if command -v setsid >/dev/null; then
