@@ -31,6 +31,8 @@ int LoadWholeFile(const char* name, uint8_t** ptr)
     // Lengths are 32-bit; anything longer cannot be read whole anyway.
     int32_t length = size < 0 ? 0 : size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
     if (!*ptr) {
+        // FAITHFUL(zero-length): an empty file asks for no memory, which
+        // fails, so it ends with the memory message.
         *ptr = FarAlloc(static_cast<uint32_t>(length));
         if (!*ptr)
             ShellQuit("Can't get memory!");
