@@ -22,7 +22,8 @@ test_packages=(
     poppler-utils dbus
     tmux xterm xvfb xauth x11-utils strace procps             # real terminals, holding a start-up
     chromium                                                  # HTML renders in a browser
-    mandoc lintian desktop-file-utils dpkg-dev fakeroot       # man pages, the package
+    mandoc lintian desktop-file-utils dpkg-dev fakeroot       # man pages, the packages
+    debhelper appstream
     console-data dialog entr                                  # the authoring tools
 )
 

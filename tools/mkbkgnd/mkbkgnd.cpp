@@ -54,7 +54,16 @@ const char usage[] =
     "\n"
     "OUT receives a 7-byte header (\"BKGND\", 1Ah, 00h) and 4000 bytes of\n"
     "cells, each the character byte followed by its attribute byte.\n"
-    "Exit status: 0 done, 1 bad input or output, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 bad input or output, 2 bad arguments.\n"
+    "\n"
+    "Options: --help shows this text, --version the version.\n";
+
+const char version[] =
+    "mkbkgnd (starvane-shell) " STARVANE_VERSION "\n"
+    "Copyright (C) 2026 The starvane-shell developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 struct Failure {
     std::string message;
@@ -297,6 +306,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(version, stdout);
             return 0;
         }
     }

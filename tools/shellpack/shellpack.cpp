@@ -30,7 +30,15 @@ const char USAGE[] =
     "                                 shows in a surprising way (warnings)\n"
     "       shellpack check [--strict] DIR\n"
     "                                 lint the six files of DIR, each in its role\n"
-    "       shellpack --help          show this text\n";
+    "       shellpack --help          show this text\n"
+    "       shellpack --version       show the version\n";
+
+const char VERSION[] =
+    "shellpack (starvane-shell) " STARVANE_VERSION "\n"
+    "Copyright (C) 2026 The starvane-shell developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Runs pack, unpack or info; false when the command line is not one of them.
 bool Codec(int argc, char** argv)
@@ -59,6 +67,10 @@ int main(int argc, char** argv)
     try {
         if (command == "--help" || command == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (command == "--version") {
+            std::fputs(VERSION, stdout);
             return 0;
         }
         if (command == "render")

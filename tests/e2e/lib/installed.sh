@@ -14,20 +14,24 @@
 
 installed_expected()
 {
-    local source=$1 doc
+    local source=$1 name
     {
         printf '%s\n' \
             bin/mkbkgnd bin/shellpack games/starvane-shell \
             share/applications/starvane-shell.desktop \
+            share/icons/hicolor/48x48/apps/starvane-shell.png \
+            share/icons/hicolor/256x256/apps/starvane-shell.png \
+            share/metainfo/org.example.starvane_shell.metainfo.xml \
             share/doc/starvane-shell/LICENSE share/doc/starvane-shell/README.md \
-            share/doc/starvane-shell/changelog.gz share/doc/starvane-shell/copyright \
-            share/man/man1/mkbkgnd.1.gz share/man/man1/shellpack.1.gz \
-            share/man/man6/starvane-shell.6.gz
+            share/doc/starvane-shell/QUIRKS.md share/doc/starvane-shell/DEVIATIONS.md \
+            share/doc/starvane-shell-tools/AUTHORING.md \
+            share/man/man1/mkbkgnd.1 share/man/man1/shellpack.1 \
+            share/man/man6/starvane-shell.6
         for name in BKGND.SHL MENU.SHL PRODUCTS.SHL INSTRUCT.SHL QUICK.SHL ORDER.SHL TOLVERN.EXE LOADSCN.EXE; do
             echo "share/games/starvane-shell/tolvern/$name"
         done
-        for doc in "$source"/docs/*.md; do
-            [ -e "$doc" ] && echo "share/doc/starvane-shell/$(basename "$doc")"
+        for name in "$source"/data/src/*; do
+            echo "share/doc/starvane-shell-data/examples/$(basename "$name")"
         done
     } | LC_ALL=C sort
 }
