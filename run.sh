@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh run
-echo "Building the shell in build/ (about half a minute the first time)..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF -DSTARVANE_TOOLS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target starvane-shell >/dev/null
+# A directory of its own: build/ stays for the full build by hand (tools, package).
+echo "Building the shell in build-run/ (about half a minute the first time)..."
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DSTARVANE_TESTS=OFF -DSTARVANE_TOOLS=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target starvane-shell >/dev/null
 cd data
-exec ../build/starvane-shell "$@"
+exec ../build-run/starvane-shell "$@"

@@ -11,7 +11,7 @@
 namespace {
 
 // Frees a far block when it goes out of scope unless released first, so
-// that a fatal error raised inside a test does not leak it.
+// that a failure that unwinds (out of memory) does not leak it.
 struct FarGuard {
     uint8_t* block;
     ~FarGuard() { FarFree(block); }

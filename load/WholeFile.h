@@ -12,8 +12,8 @@ int LoadWholeFile(const char* name, uint8_t** ptr);
 // The named file's length, 0 when it cannot be opened.
 int32_t FileSizeOf(const char* name);
 
-// Closes a DosFile handle when it goes out of scope, so that a fatal
-// error raised inside a test does not leave the handle open.
+// Closes a DosFile handle when it goes out of scope, however the scope is
+// left (a return, or a failure that unwinds).
 struct DosFileGuard {
     int handle;
     ~DosFileGuard();

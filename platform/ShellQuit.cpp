@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/Backend.h"
@@ -22,7 +24,12 @@ void RunQuitHooks()
     // A hook that fails fatally itself must not run again.
     while (hookCount > 0) {
         QuitHook hook = hooks[--hookCount];
-        hook();
+        try {
+            hook();
+        } catch (const std::exception&) {
+            // The program is ending anyway: the other hooks and the
+            // message still matter more than this hook's work.
+        }
     }
 }
 
@@ -107,4 +114,19 @@ void ShellQuitWithNote(const char* note, const char* format, ...)
     va_list args;
     va_start(args, format);
     Quit(note, format, args);
+}
+
+int RunCatchingFailures(int (*entry)(int, char**), int argc, char** argv)
+{
+    try {
+        return entry(argc, argv);
+    } catch (const std::bad_alloc&) {
+        ShellQuitWithNote("starvane-shell: out of memory", nullptr);
+    } catch (const std::exception& e) {
+        // A fault of the program, not of its input.  Formatted without
+        // allocating, as memory may be short too.
+        char note[200];
+        std::snprintf(note, sizeof note, "starvane-shell: internal error (%s)", e.what());
+        ShellQuitWithNote(note, nullptr);
+    }
 }

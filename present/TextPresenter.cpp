@@ -46,7 +46,7 @@ struct Layout {
 };
 
 // Keeps tpRecursing cleared when a nested call ends, by return or by a
-// fatal error that unwinds (the headless back end throws instead of exiting).
+// failure that unwinds.
 struct RecursionFlag {
     RecursionFlag() { tpRecursing = 1; }
     ~RecursionFlag() { tpRecursing = 0; }

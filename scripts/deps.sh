@@ -7,7 +7,7 @@ set -euo pipefail
 
 # Building and running the shell.
 run_packages=(
-    cmake g++ make
+    cmake g++ make pkgconf
     libncurses-dev
     libcups2-dev    # the print service's headers
     libcups2        # the print service's library, loaded at run time

@@ -19,8 +19,6 @@
 
 #include <dlfcn.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -60,15 +58,6 @@ constexpr auto JOB_STEP_WAIT = std::chrono::seconds(4);
 constexpr double POLL_SECONDS = 0.1;
 
 using Clock = std::chrono::steady_clock;
-
-// The monotonic clock read here rather than through Clock::now(), which
-// lives in the shared C++ runtime that the program does not load.
-Clock::time_point Now()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-}
 
 // The few functions of the spooler's library that printing uses.
 struct CupsLibrary {
@@ -145,7 +134,7 @@ struct Connection {
 int KeepWaiting(http_t*, void* data)
 {
     auto* c = static_cast<Connection*>(data);
-    if (Now() < c->deadline)
+    if (Clock::now() < c->deadline)
         return 1;
     c->timedOut = true;
     return 0;
@@ -153,13 +142,13 @@ int KeepWaiting(http_t*, void* data)
 
 void SetDeadline(Connection& c, Clock::duration wait)
 {
-    c.deadline = Now() + wait;
+    c.deadline = Clock::now() + wait;
 }
 
 bool Connect(const CupsLibrary& cups, Connection& c)
 {
     cups.setPasswordCB(NoPassword, nullptr);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - Now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - Clock::now());
     if (left.count() <= 0)
         return false;
     c.http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
