@@ -98,7 +98,6 @@ while IFS='|' read -r how reason; do
     case $how in
     missing) ;;
     unreadable) printf '%s\n' "$stand_in" > "$work/TOLVERN.EXE"; chmod 644 "$work/TOLVERN.EXE" ;;
-    dos-program) printf 'MZ\220\0\3\0\0\0' > "$work/TOLVERN.EXE"; chmod 755 "$work/TOLVERN.EXE" ;;
     directory) mkdir "$work/TOLVERN.EXE" ;;
     esac
     run_shell
@@ -117,7 +116,6 @@ $want"
 done <<'CASES'
 missing|
 unreadable|Permission denied
-dos-program|Exec format error
 directory|Permission denied
 CASES
 

@@ -7,6 +7,7 @@
 #include "shell/Shell.h"
 #include "platform/ShellQuit.h"
 #include "tests/support/Screen.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -386,6 +387,106 @@ TEST_F(HandOffTest, AProgramThatCannotBeStartedIsFatal)
     fs::create_directory(dir.path() / "LOADSCN.EXE");
     HeadlessReset();
     EXPECT_EQ(Fatal(6), "SHELL ERROR : Couldn't find executable LOADSCN.EXE.\n");
+}
+
+// A DOS program of the smallest kind: an "MZ" header and nothing after it.
+void WriteDosProgram(const TempDir& dir, const std::string& name, fs::perms perms)
+{
+    dir.Write(name, std::string("MZ\x1c\0\1\0\0\0\2\0", 10) + std::string(22, '\0'));
+    fs::permissions(dir.path() / name, perms);
+}
+
+TEST_F(HandOffTest, ADosProgramRunsInTheEmulatorWithItsCommandTail)
+{
+    TempDir bin;
+    WriteProgram(bin, "emu");
+    const std::string emu = (bin.path() / "emu").string();
+    fs::current_path(dir.path());
+    const std::string cwd = fs::current_path().string();
+    // Files copied from DOS media often lack execute permission.
+    WriteDosProgram(dir, "TOLVERN.EXE", fs::perms::owner_read | fs::perms::owner_write);
+    WriteDosProgram(dir, "loadscn.exe", fs::perms::owner_all);
+    ScopedEnv setting("STARVANE_DOS_EMULATOR", emu.c_str());
+
+    HeadlessHandOff h = Choose(5, {"-c", "/VER"});
+    EXPECT_EQ(h.path, emu);
+    EXPECT_EQ(h.argv, (std::vector<std::string>{emu, "-c", "mount c \"" + cwd + "\"", "-c", "c:", "-c",
+                                                "TOLVERN.EXE -c /VER /DETOUR /NOJOYS /NODR", "-c", "exit"}));
+    h = Choose(6, {"a b"});
+    EXPECT_EQ(h.argv, (std::vector<std::string>{emu, "-c", "mount c \"" + cwd + "\"", "-c", "c:", "-c",
+                                                "LOADSCN.EXE LAST.SHL ENDSCN.SCN", "-c", "exit"}));
+
+    // Found on PATH when the setting is a name, and unset: dosbox.
+    ScopedEnv path("PATH", ("/nonexistent:" + bin.path().string()).c_str());
+    setenv("STARVANE_DOS_EMULATOR", "emu", 1);
+    EXPECT_EQ(Choose(5, {}).path, emu);
+    unsetenv("STARVANE_DOS_EMULATOR");
+    WriteProgram(bin, "dosbox");
+    EXPECT_EQ(Choose(5, {}).path, (bin.path() / "dosbox").string());
+}
+
+TEST_F(HandOffTest, ADosProgramThatCannotBeHandedOverSaysWhyOnStandardError)
+{
+    TempDir bin;
+    WriteProgram(bin, "dosbox");
+    fs::current_path(dir.path());
+    WriteDosProgram(dir, "TOLVERN.EXE", fs::perms::owner_all);
+    const std::string path = fs::canonical(dir.path() / "TOLVERN.EXE").string();
+    ScopedEnv searchPath("PATH", bin.path().c_str());
+    ScopedEnv setting("STARVANE_DOS_EMULATOR", nullptr);
+    const std::string dos = "starvane-shell: TOLVERN.EXE is a DOS program: ";
+    struct Case {
+        std::vector<std::string> args;
+        const char* emulator;  // null: unset
+        std::string note;
+    };
+    const Case cases[] = {
+        {{"a b"}, nullptr, dos + "argument 1 (\"a b\") holds a blank, which DOS would read as two arguments"},
+        {{"x", "y|z"}, nullptr, dos + "argument 2 (\"y|z\") holds |, which the emulator's command shell would act on"},
+        {{std::string(109, 'x')}, nullptr,
+         dos + "argument 4 (\"/NODR\") does not fit: the command line would be 132 characters long, and DOS "
+               "takes at most 126"},
+        {{}, "", dos + "STARVANE_DOS_EMULATOR is empty, so no emulator is started"},
+        {{}, "missing-emulator", dos + "STARVANE_DOS_EMULATOR names \"missing-emulator\", which is not on PATH"},
+    };
+    for (const Case& c : cases) {
+        if (c.emulator)
+            setenv("STARVANE_DOS_EMULATOR", c.emulator, 1);
+        else
+            unsetenv("STARVANE_DOS_EMULATOR");
+        HeadlessReset();
+        DocumentSet set{};
+        ::testing::internal::CaptureStderr();
+        try {
+            MenuAction(set, 5, c.args);
+            ADD_FAILURE() << "no fatal error";
+        } catch (const HeadlessExit& e) {
+            EXPECT_EQ(e.status, 1);
+        } catch (const HeadlessHandOff& h) {
+            ADD_FAILURE() << "handed over to " << h.path;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.note + "\n");
+        EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    }
+
+    // No emulator on PATH.
+    unsetenv("STARVANE_DOS_EMULATOR");
+    fs::remove(bin.path() / "dosbox");
+    HeadlessReset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Fatal(5), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              dos + "install dosbox or set STARVANE_DOS_EMULATOR\n");
+
+    // A Windows program behind its "MZ" header.
+    std::string pe = "MZ" + std::string(0x3a, '\0') + std::string("\x40\0\0\0PE\0\0", 8);
+    dir.Write("TOLVERN.EXE", pe);
+    WriteProgram(bin, "dosbox");
+    HeadlessReset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Fatal(5), "SHELL ERROR : Couldn't find executable TOLVERN.EXE.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "starvane-shell: cannot start " + path + ": a Windows program (\"PE\" format), not a DOS program\n");
 }
 
 }  // namespace
