@@ -80,6 +80,9 @@ bool IsDosProgram(std::string_view head, std::string_view newHeader, std::string
 
 std::string DosCommandTail(const std::vector<std::string>& args, std::string& why)
 {
+    // DEVIATION: arguments that do not fit are refused with the reason,
+    // never dropped: a game started with a cut line would run with
+    // settings nobody asked for.
     why.clear();
     std::string tail;
     for (size_t i = 0; i < args.size(); i++) {

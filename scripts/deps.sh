@@ -25,6 +25,7 @@ test_packages=(
     mandoc lintian desktop-file-utils dpkg-dev fakeroot       # man pages, the packages
     debhelper appstream
     console-data dialog entr                                  # the authoring tools
+    dosbox nasm                                               # DOS programs handed to an emulator
 )
 
 case ${1:-test} in

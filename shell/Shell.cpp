@@ -106,8 +106,9 @@ PrintSources PrintSourcesOf(const DocumentSet& set)
 
 std::vector<std::string> GameArguments(const std::vector<std::string>& shellArgs)
 {
-    // DEVIATION: every argument arrives whole; the original's command line
-    // of at most 126 characters dropped what did not fit.
+    // DEVIATION: every argument arrives whole, or the game is not started;
+    // the original's command line of at most 126 characters dropped what
+    // did not fit.
     std::vector<std::string> args = shellArgs;
     args.insert(args.end(), {"/DETOUR", "/NOJOYS", "/NODR"});
     return args;
