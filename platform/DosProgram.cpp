@@ -121,22 +121,17 @@ std::string DosCommandTail(const std::vector<std::string>& args, std::string& wh
     return tail;
 }
 
-std::string FindDosEmulator(const char* setting, const char* searchPath,
-                            const std::function<bool(const std::string&)>& canRun,
-                            std::string& why)
+std::vector<std::string> DosEmulatorCandidates(const char* setting, const char* searchPath)
 {
-    why.clear();
-    if (setting && !*setting) {
-        why = "STARVANE_DOS_EMULATOR is empty, so no emulator is started";
-        return {};
-    }
     std::vector<std::string> names = {"dosbox", "dosbox-x"};
     if (setting)
         names = {setting};
+    std::vector<std::string> candidates;
     for (const std::string& name : names) {
+        if (name.empty())
+            continue;
         if (name.find('/') != std::string::npos) {
-            if (canRun(name))
-                return name;
+            candidates.push_back(name);
             continue;
         }
         // As the system's own search: an empty entry is the current directory.
@@ -144,21 +139,24 @@ std::string FindDosEmulator(const char* setting, const char* searchPath,
         for (;;) {
             size_t colon = dirs.find(':');
             std::string dir(dirs.substr(0, colon));
-            std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-            if (canRun(candidate))
-                return candidate;
+            candidates.push_back((dir.empty() ? "." : dir) + "/" + name);
             if (colon == std::string_view::npos)
                 break;
             dirs.remove_prefix(colon + 1);
         }
     }
+    return candidates;
+}
+
+std::string NoDosEmulator(const char* setting)
+{
     if (!setting)
-        why = "install dosbox or set STARVANE_DOS_EMULATOR";
-    else if (std::string_view(setting).find('/') != std::string_view::npos)
-        why = "STARVANE_DOS_EMULATOR names " + Quoted(setting) + ", which cannot be run";
-    else
-        why = "STARVANE_DOS_EMULATOR names " + Quoted(setting) + ", which is not on PATH";
-    return {};
+        return "install dosbox or set STARVANE_DOS_EMULATOR";
+    if (!*setting)
+        return "STARVANE_DOS_EMULATOR is empty, so no emulator is started";
+    if (std::string_view(setting).find('/') != std::string_view::npos)
+        return "STARVANE_DOS_EMULATOR names " + Quoted(setting) + ", which cannot be run";
+    return "STARVANE_DOS_EMULATOR names " + Quoted(setting) + ", which is not on PATH";
 }
 
 std::vector<std::string> DosEmulatorCommand(const std::string& emulator, const std::string& dir,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +26,14 @@ bool IsDosProgram(std::string_view head, std::string_view newHeader, std::string
 // printable ASCII, or one of < > | " % (the command shell acts on those).
 std::string DosCommandTail(const std::vector<std::string>& args, std::string& why);
 
-// The emulator to start, from STARVANE_DOS_EMULATOR (setting, null when
-// unset) and PATH (searchPath, null when unset): a name with a slash as it
-// stands, another name looked up on PATH.  Unset: dosbox, then dosbox-x;
-// empty: none.  canRun says whether a path is a file the system may run.
-// Empty with why when there is none.
-std::string FindDosEmulator(const char* setting, const char* searchPath,
-                            const std::function<bool(const std::string&)>& canRun,
-                            std::string& why);
+// Where to look for the emulator, in order, from STARVANE_DOS_EMULATOR
+// (setting, null when unset) and PATH (searchPath, null when unset): a
+// name with a slash as it stands, another name in each directory of PATH.
+// Unset: dosbox, then dosbox-x; empty: nowhere.  The first of these that
+// the system may run is the emulator.
+std::vector<std::string> DosEmulatorCandidates(const char* setting, const char* searchPath);
+// Why no emulator was found where DosEmulatorCandidates looked.
+std::string NoDosEmulator(const char* setting);
 
 // The emulator's argument vector: mount dir as drive C:, go there, run
 // program (a DOS file name in dir) with the arguments, then leave the

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/DosName.h"
 #include "platform/DosProgram.h"
@@ -93,11 +94,14 @@ std::vector<std::string> DosHandOff(const char* name, const std::string& path, i
         why = dosProgram + why;
         return {};
     }
-    argv[0] = FindDosEmulator(std::getenv("STARVANE_DOS_EMULATOR"), std::getenv("PATH"), CanRun, why);
-    if (argv[0].empty()) {
-        why = dosProgram + why;
-        return {};
+    const char* setting = std::getenv("STARVANE_DOS_EMULATOR");
+    for (std::string& candidate : DosEmulatorCandidates(setting, std::getenv("PATH"))) {
+        if (CanRun(candidate)) {
+            argv[0] = std::move(candidate);
+            why.clear();
+            return argv;
+        }
     }
-    why.clear();
-    return argv;
+    why = dosProgram + NoDosEmulator(setting);
+    return {};
 }

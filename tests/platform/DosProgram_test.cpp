@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace {
 
 // An "MZ" header of 64 bytes whose new-header offset is offset.
@@ -111,34 +109,35 @@ TEST(DosProgramTest, ATailDosCannotCarryWholeIsRefusedNamingTheArgumentAndRule)
     }
 }
 
-TEST(DosProgramTest, TheEmulatorIsTheSettingOrTheFirstOfDosboxAndDosboxXOnPath)
+TEST(DosProgramTest, TheEmulatorIsLookedForAsTheSettingSaysElseAsDosboxThenDosboxX)
 {
+    using Paths = std::vector<std::string>;
     struct Case {
-        const char* setting;
-        const char* path;
-        std::set<std::string> runnable;
-        std::string found, why;
+        const char* setting;  // null: unset
+        const char* path;     // null: unset
+        Paths candidates;
     };
-    const std::string install = "install dosbox or set STARVANE_DOS_EMULATOR";
     const Case cases[] = {
-        {nullptr, "/a:/b", {"/b/dosbox", "/a/dosbox-x"}, "/b/dosbox", ""},
-        {nullptr, "/a:/b", {"/a/dosbox-x"}, "/a/dosbox-x", ""},
-        {nullptr, "/a::/b", {"./dosbox"}, "./dosbox", ""},  // an empty entry: the current directory
-        {nullptr, "/a:/b", {}, "", install},
-        {nullptr, nullptr, {"/usr/bin/dosbox"}, "/usr/bin/dosbox", ""},
-        {"", "/a", {"/a/dosbox"}, "", "STARVANE_DOS_EMULATOR is empty, so no emulator is started"},
-        {"emu", "/a:/b", {"/b/emu", "/a/dosbox"}, "/b/emu", ""},
-        {"emu", "/a", {"/a/dosbox"}, "", "STARVANE_DOS_EMULATOR names \"emu\", which is not on PATH"},
-        {"/opt/emu", "/a", {"/opt/emu"}, "/opt/emu", ""},
-        {"./emu", "/a", {"./emu"}, "./emu", ""},
-        {"/opt/emu", "/opt", {"/opt//opt/emu"}, "", "STARVANE_DOS_EMULATOR names \"/opt/emu\", which cannot be run"},
+        {nullptr, "/a:/b", {"/a/dosbox", "/b/dosbox", "/a/dosbox-x", "/b/dosbox-x"}},
+        {nullptr, "/a::/b:", {"/a/dosbox", "./dosbox", "/b/dosbox", "./dosbox", "/a/dosbox-x", "./dosbox-x",
+                              "/b/dosbox-x", "./dosbox-x"}},  // an empty entry: the current directory
+        {nullptr, nullptr, {"/usr/local/bin/dosbox", "/usr/bin/dosbox", "/bin/dosbox", "/usr/local/bin/dosbox-x",
+                            "/usr/bin/dosbox-x", "/bin/dosbox-x"}},
+        {"", "/a", {}},
+        {"emu", "/a:/b", {"/a/emu", "/b/emu"}},
+        {"/opt/emu", "/a", {"/opt/emu"}},
+        {"./emu", "/a", {"./emu"}},
     };
-    for (const Case& c : cases) {
-        std::string why = "stale";
-        auto canRun = [&](const std::string& p) { return c.runnable.count(p) > 0; };
-        EXPECT_EQ(FindDosEmulator(c.setting, c.path, canRun, why), c.found) << (c.setting ? c.setting : "(unset)");
-        EXPECT_EQ(why, c.why);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(DosEmulatorCandidates(c.setting, c.path), c.candidates) << (c.setting ? c.setting : "(unset)");
+}
+
+TEST(DosProgramTest, WithoutAnEmulatorTheReasonFollowsTheSetting)
+{
+    EXPECT_EQ(NoDosEmulator(nullptr), "install dosbox or set STARVANE_DOS_EMULATOR");
+    EXPECT_EQ(NoDosEmulator(""), "STARVANE_DOS_EMULATOR is empty, so no emulator is started");
+    EXPECT_EQ(NoDosEmulator("emu"), "STARVANE_DOS_EMULATOR names \"emu\", which is not on PATH");
+    EXPECT_EQ(NoDosEmulator("/opt/emu\x1b"), "STARVANE_DOS_EMULATOR names \"/opt/emu\\x1b\", which cannot be run");
 }
 
 TEST(DosProgramTest, TheEmulatorMountsTheDirectoryRunsTheProgramAndExits)
