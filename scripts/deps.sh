@@ -49,8 +49,20 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}" >&2
-# One sudo for both steps, so the password is asked once; sudo resets the
-# environment, so the variable goes through env.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
-    'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@"' sh "${missing[@]}"
+# One line per step; apt's output goes to a log, whose end is shown when a
+# step fails.  sudo remembers the password between the two steps.
+mkdir -p "$(dirname "$0")/../.cache"
+log=$(cd "$(dirname "$0")/../.cache" && pwd)/deps.log
+: >"$log"
+step()
+{
+    echo "deps.sh: $1 (log: $log)" >&2
+    shift
+    if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$@" >>"$log" 2>&1 </dev/null; then
+        echo "deps.sh: failed: $*; the end of $log:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+}
+step "updating the package lists" apt-get update
+step "installing ${missing[*]}" apt-get install -y --no-install-recommends "${missing[@]}"
