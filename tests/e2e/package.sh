@@ -4,7 +4,8 @@
 # .changes are lintian-clean (pedantic, info tags too), each package has
 # its fields and exactly its files, the icons are what scripts/make-icons.py
 # makes of the background, the desktop entry and the AppStream metadata
-# validate.  Unpacked into a temporary root: the autopkgtest passes there,
+# validate.  Unpacked into a temporary root: the autopkgtests pass there
+# (the DOS game one where dosbox and nasm are installed),
 # the shell plays the data package's sample set, and the tools rebuild the
 # background from the installed examples and draw a page.
 # Skips (77) without the packaging tools.
@@ -153,6 +154,10 @@ done
 # The autopkgtest, against the unpacked packages.
 (cd "$copy" && STARVANE_TEST_ROOT=$root debian/tests/smoke) >"$E2E_TMP/smoke.log" 2>&1 ||
     { cat "$E2E_TMP/smoke.log" >&2; e2e_fail "debian/tests/smoke failed"; }
+if command -v dosbox >/dev/null && command -v nasm >/dev/null; then
+    (cd "$copy" && STARVANE_TEST_ROOT=$root debian/tests/dos-game) >"$E2E_TMP/dos-game.log" 2>&1 ||
+        { cat "$E2E_TMP/dos-game.log" >&2; e2e_fail "debian/tests/dos-game failed"; }
+fi
 
 # The tools: GNU --version and --help; mkbkgnd remakes the installed
 # background from the installed examples (as mkbkgnd(1) shows); a page of
