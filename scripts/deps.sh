@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs, if any are missing.
 #   scripts/deps.sh run    what building and running the shell needs (./run.sh)
 #   scripts/deps.sh test   that and everything the tests use (./test.sh; the default)
+#   scripts/deps.sh SET --check   installs nothing; status 1 when something is missing
 # Not root: through sudo, which asks for the password once.
 set -euo pipefail
 
@@ -39,6 +40,10 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ "${2:-}" = --check ]; then
+    echo "deps.sh: missing: ${missing[*]}" >&2
+    exit 1
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
