@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scriptLength > size)
         scriptLength = size;
 
-    ResetHeadlessState();
+    ResetRunState();
     std::vector<int> keys;
     for (size_t i = 0; i < scriptLength; i++) {
         if (data[i] == 0xE0 && i + 1 < scriptLength)

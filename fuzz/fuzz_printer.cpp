@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scriptLength > size)
         scriptLength = size;
 
-    ResetHeadlessState();
+    ResetRunState();
     std::vector<int> keys;
     for (size_t i = 0; i < scriptLength; i++)
         keys.push_back(data[i] == 0xFF ? HEADLESS_IDLE : data[i]);

@@ -25,5 +25,8 @@ void StdoutWrite(const char* data, size_t n);
 // False when some of what was written to standard output was lost (a full
 // disk, a closed descriptor); one line on standard error has then said why.
 bool StdoutFinish();
+// What the back end keeps for a run back to its start (the headless back
+// end's keys, standard output and printer); nothing for a terminal.
+void BackendReset();
 // Restores the terminal, flushes the output streams and ends the process.
 [[noreturn]] void ProgramExit(int status);

@@ -64,5 +64,6 @@ void ShowBackground();
 // Discards every key that waits.
 void FlushKeyboard();
 
-// Headless runs: no nested call under way and no background image.
+// Headless runs: no nested call under way, no layout observer and no
+// background image.
 void ResetPresenterState();

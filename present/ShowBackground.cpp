@@ -26,6 +26,7 @@ void ShowBackground()
 void ResetPresenterState()
 {
     tpRecursing = 0;
+    layoutObserver = nullptr;
     backgroundImage = nullptr;
     backgroundLength = 0;
 }

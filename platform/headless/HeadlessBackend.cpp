@@ -3,6 +3,7 @@
 
 #include "platform/ConsoleModel.h"
 #include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessPrinter.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ void HeadlessReset()
     beeps = 0;
     displayStarted = false;
     restores = 0;
+}
+
+void BackendReset()
+{
+    HeadlessReset();
+    HeadlessPrinterReset();
 }
 
 void HeadlessPushKeys(const std::vector<int>& keys)

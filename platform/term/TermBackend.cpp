@@ -613,6 +613,10 @@ bool StdoutFinish()
     return false;
 }
 
+void BackendReset()
+{
+}
+
 void ProgramExit(int status)
 {
     BackendRestore();

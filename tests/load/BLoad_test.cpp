@@ -26,12 +26,12 @@ class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetHeadlessState();
+        ResetRunState();
     }
     void TearDown() override
     {
         FarFree(buffer);
-        ResetHeadlessState();
+        ResetRunState();
     }
 
     // BLoad that turns a fatal end into the message, and the status into *status.

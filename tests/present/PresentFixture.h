@@ -49,7 +49,7 @@ class PresentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetHeadlessState();
+        ResetRunState();
         image.assign(7 + SCREEN_BYTES, 0);
         for (size_t i = 7; i < image.size(); i += 2) {
             image[i] = TEST_BG_CHAR;
@@ -60,7 +60,7 @@ protected:
         ShowBackground();
     }
 
-    void TearDown() override { ResetHeadlessState(); }
+    void TearDown() override { ResetRunState(); }
 
     // Shows text (indexed first, as the shell does for documents) with the
     // keys; answers the result, or WAITING_FOR_KEY when the keys ran out.

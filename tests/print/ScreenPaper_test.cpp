@@ -139,7 +139,7 @@ std::vector<std::string> PaperLines(const std::string& bytes)
 // lines, or false when the text needs more rows than the screen has.
 bool ShowAndPrint(const std::string& text, int left, int right, std::vector<std::string>& paper)
 {
-    ResetHeadlessState();
+    ResetRunState();
     std::vector<char> printed(text.begin(), text.end());
     printed.push_back('\0');
     PresenterInfo info{};

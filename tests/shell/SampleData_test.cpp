@@ -17,6 +17,7 @@
 #include "present/Presenter.h"
 #include "print/PrintDocument.h"
 #include "shell/DocumentSet.h"
+#include "shell/RunState.h"
 #include "shell/Shell.h"
 #include "tests/support/Screen.h"
 #include "tools/shellpack/Lint.h"
@@ -67,9 +68,7 @@ class SampleDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HeadlessReset();
-        HeadlessPrinterReset();
-        tpRecursing = 0;
+        ResetRunState();
     }
 
     void TearDown() override

@@ -1,29 +1,14 @@
-// One reset for everything a headless run keeps between calls, and scoped
-// settings that are undone however the scope is left (a failed ASSERT
-// returns early; a fatal error unwinds).
+// Scoped settings of the headless run state that are undone however the
+// scope is left (a failed ASSERT returns early; a fatal error unwinds).
+// ResetRunState (shell/RunState.h) resets the whole state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/FarMemory.h"
-#include "platform/ShellQuit.h"
-#include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessPrinter.h"
 #include "present/Presenter.h"
-
-// Console, keyboard script, standard output, printer, far heap budget, quit
-// hooks, the presenter's nesting flag and the background image, all back to
-// their start.  The decoder keeps nothing between calls: each expansion
-// builds its tree and fills its ring afresh.
-inline void ResetHeadlessState()
-{
-    HeadlessReset();
-    HeadlessPrinterReset();
-    FarSetBudget(-1);
-    ClearQuitHooks();
-    ResetPresenterState();
-}
+#include "shell/RunState.h"
 
 // The far heap holds only budget bytes while the object lives.
 class ScopedFarBudget {

@@ -7,8 +7,8 @@
 namespace {
 
 class ResetEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { ResetHeadlessState(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { ResetHeadlessState(); }
+    void OnTestStart(const ::testing::TestInfo&) override { ResetRunState(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ResetRunState(); }
 };
 
 const bool registered = [] {

@@ -8,6 +8,7 @@
 #include "platform/DosName.h"
 #include "platform/FarMemory.h"
 #include "platform/headless/Headless.h"
+#include "shell/RunState.h"
 
 bool ParseRole(const std::string& word, Role& role)
 {
@@ -71,7 +72,7 @@ ShellFile LoadLikeShell(const std::string& path)
     }
     file.headerShort = file.compressed && got < file.headerLength;
 
-    HeadlessReset();
+    ResetRunState();
     uint8_t* data = nullptr;
     try {
         file.length = BLoad(path.c_str(), &data);

@@ -13,9 +13,9 @@
 #include "platform/Console.h"
 #include "platform/DosName.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/HeadlessPrinter.h"
 #include "present/Presenter.h"
 #include "shell/DocumentSet.h"
+#include "shell/RunState.h"
 #include "shell/Shell.h"
 
 namespace fs = std::filesystem;
@@ -339,15 +339,6 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
     }
 }
 
-void ResetShellState()
-{
-    HeadlessReset();
-    HeadlessPrinterReset();
-    tpRecursing = 0;
-    backgroundImage = nullptr;
-    backgroundLength = 0;
-}
-
 void LintText(const ShellFile& file, Role role, Report& report)
 {
     const std::vector<uint8_t>& bytes = file.bytes;
@@ -357,7 +348,7 @@ void LintText(const ShellFile& file, Role role, Report& report)
     // The page index, as the shell builds it before showing the text.
     std::vector<uint8_t> text = bytes;
     DocumentSet set{};
-    ResetShellState();
+    ResetRunState();
     SetUpRecords(set);
     // The order form is laid out as a document too: the window is as wide
     // as the paper, so a line wraps at the same place.
@@ -381,7 +372,7 @@ void LintText(const ShellFile& file, Role role, Report& report)
 
     // The layout, page by page, as the user turns them.
     text = bytes;
-    ResetShellState();
+    ResetRunState();
     set = DocumentSet{};
     SetUpRecords(set);
     set.files[slot] = {text.data(), static_cast<int32_t>(text.size())};
@@ -408,7 +399,7 @@ void LintText(const ShellFile& file, Role role, Report& report)
     if (role == Role::Order && fatal.empty()) {
         // On paper: the print flow for the order form (choice 2, ENTER).
         text = bytes;
-        ResetShellState();
+        ResetRunState();
         set = DocumentSet{};
         SetUpRecords(set);
         set.files[FILE_ORDER] = {text.data(), static_cast<int32_t>(text.size())};
@@ -458,7 +449,7 @@ std::vector<LintMessage> LintFile(const std::string& path, Role role)
         return messages;
     }
     LintText(file, role, report);
-    ResetShellState();
+    ResetRunState();
     std::stable_sort(messages.begin(), messages.end(), [](const LintMessage& a, const LintMessage& b) {
         return a.line != b.line ? a.line < b.line : a.col < b.col;
     });

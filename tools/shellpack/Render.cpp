@@ -9,6 +9,7 @@
 #include "present/Presenter.h"
 #include "print/PrintDocument.h"
 #include "shell/DocumentSet.h"
+#include "shell/RunState.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -47,9 +48,7 @@ struct Stage {
     Stage(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& background, DocumentFile slot)
         : text(bytes), image(background)
     {
-        HeadlessReset();
-        HeadlessPrinterReset();
-        tpRecursing = 0;
+        ResetRunState();
         backgroundImage = image.empty() ? nullptr : image.data();
         // The shell keeps the low 16 bits of the loaded length.
         backgroundLength = static_cast<uint16_t>(image.size());
