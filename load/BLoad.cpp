@@ -19,13 +19,33 @@ struct FarGuard {
 
 }  // namespace
 
-int32_t BLoad(const char* name, uint8_t** ptr)
+bool LoadFaultIsFatal(LoadFault fault)
+{
+    return fault == LoadFault::READ_TOO_LONG || fault == LoadFault::NO_MEMORY ||
+           fault == LoadFault::UNKNOWN_COMPRESSION;
+}
+
+const char* LoadFaultMessage(LoadFault fault)
+{
+    switch (fault) {
+    case LoadFault::READ_TOO_LONG:
+        return "CA_FarRead doesn't support 64K reads yet!";
+    case LoadFault::NO_MEMORY:
+        return "Can't get memory!";
+    case LoadFault::UNKNOWN_COMPRESSION:
+        return "BLoad() - Unrecognized/Supported compression";
+    default:
+        return "";
+    }
+}
+
+LoadResult LoadFile(const char* name, uint8_t** ptr)
 {
     // Whatever the pointer held is ignored; a failed load leaves it null.
     *ptr = nullptr;
     DosFileGuard file{DosOpenRead(name)};
     if (file.handle == DOS_NO_HANDLE)
-        return 0;
+        return {0, LoadFault::CANNOT_OPEN};
 
     // Header bytes missing at the end of the file count as zero.
     uint8_t header[PACK_HEADER_MAX] = {};
@@ -34,13 +54,16 @@ int32_t BLoad(const char* name, uint8_t** ptr)
 
     if (kind == PackKind::PLAIN) {
         int32_t length = FileSizeOf(name);
-        if (!LoadWholeFile(name, ptr)) {
+        LoadFault fault = ReadWholeFile(name, ptr);
+        if (LoadFaultIsFatal(fault))
+            return {0, fault};
+        if (fault != LoadFault::NONE) {
             // The caller ends the program on 0; the buffer is not kept.
             FarFree(*ptr);
             *ptr = nullptr;
-            return 0;
+            return {0, fault};
         }
-        return length;
+        return {length, LoadFault::NONE};
     }
 
     // The rest of the header; the handle is left where the data starts.
@@ -57,29 +80,42 @@ int32_t BLoad(const char* name, uint8_t** ptr)
 
     // DEVIATION: a header asking for 64 KB or more is refused like a failed
     // allocation; the original wrapped its output pointer within a segment.
-    *ptr = expanded > PACK_MAX_EXPANDED ? nullptr : FarAlloc(expanded);
+    if (expanded > PACK_MAX_EXPANDED)
+        return {0, LoadFault::EXPANDS_TOO_LONG};
+    *ptr = FarAlloc(expanded);
     if (!*ptr)
-        return 0;
+        return {0, LoadFault::NO_TEXT_BUFFER};
 
     uint64_t left = FarCoreLeft();
     if (left >= 2 * static_cast<uint64_t>(total) || type == 0) {
         FarGuard whole{nullptr};
-        if (!LoadWholeFile(name, &whole.block)) {
+        LoadFault fault = ReadWholeFile(name, &whole.block);
+        if (LoadFaultIsFatal(fault))
+            return {0, fault};
+        if (fault != LoadFault::NONE) {
             FarFree(*ptr);
             *ptr = nullptr;
-            return 0;
+            return {0, fault};
         }
         if (type != PACK_TYPE_LZH)
-            ShellQuit("BLoad() - Unrecognized/Supported compression");
+            return {0, LoadFault::UNKNOWN_COMPRESSION};
         // A header cut short leaves no data; the source then stays in the buffer.
         LzhExpand(PtrMemory(whole.block + data.start), PtrMemory(*ptr), expanded, compressed,
                   IN_MEMORY | OUT_MEMORY);
     } else {
         if (type != PACK_TYPE_LZH)
-            ShellQuit("BLoad() - Unrecognized/Supported compression");
+            return {0, LoadFault::UNKNOWN_COMPRESSION};
         PtrReadAhead readAhead;
         LzhExpand(PtrHandle(file.handle, &readAhead), PtrMemory(*ptr), expanded, compressed,
                   IN_HANDLE | OUT_MEMORY);
     }
-    return static_cast<int32_t>(expanded);
+    return {static_cast<int32_t>(expanded), LoadFault::NONE};
+}
+
+int32_t BLoad(const char* name, uint8_t** ptr)
+{
+    LoadResult result = LoadFile(name, ptr);
+    if (LoadFaultIsFatal(result.fault))
+        ShellQuit("%s", LoadFaultMessage(result.fault));
+    return result.length;
 }

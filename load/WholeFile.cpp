@@ -22,11 +22,11 @@ int CA_FarRead(int handle, uint8_t* buffer, int32_t length)
     return n == length ? 1 : 0;
 }
 
-int LoadWholeFile(const char* name, uint8_t** ptr)
+LoadFault ReadWholeFile(const char* name, uint8_t** ptr)
 {
     DosFileGuard file{DosOpenRead(name)};
     if (file.handle == DOS_NO_HANDLE)
-        return 0;
+        return LoadFault::READ_FAILED;
     int64_t size = DosFileLength(file.handle);
     // Lengths are 32-bit; anything longer cannot be read whole anyway.
     int32_t length = size < 0 ? 0 : size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size);
@@ -35,9 +35,19 @@ int LoadWholeFile(const char* name, uint8_t** ptr)
         // fails, so it ends with the memory message.
         *ptr = FarAlloc(static_cast<uint32_t>(length));
         if (!*ptr)
-            ShellQuit("Can't get memory!");
+            return LoadFault::NO_MEMORY;
     }
-    return CA_FarRead(file.handle, *ptr, length);
+    if (length > 65535)
+        return LoadFault::READ_TOO_LONG;
+    return CA_FarRead(file.handle, *ptr, length) ? LoadFault::NONE : LoadFault::READ_FAILED;
+}
+
+int LoadWholeFile(const char* name, uint8_t** ptr)
+{
+    LoadFault fault = ReadWholeFile(name, ptr);
+    if (LoadFaultIsFatal(fault))
+        ShellQuit("%s", LoadFaultMessage(fault));
+    return fault == LoadFault::NONE ? 1 : 0;
 }
 
 int32_t FileSizeOf(const char* name)

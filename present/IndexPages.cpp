@@ -15,8 +15,10 @@ void IndexPages(PresenterInfo& info)
             // p[1] is looked at only when p[0] is known to be 'E'.
             if (p[0] == 'E' && p[1] == 'P') {
                 // FAITHFUL(page-limit): 39 pages; the fortieth ^EP is fatal.
-                if (n >= TP_MAXPAGES)
+                if (n >= TP_MAXPAGES) {
+                    layoutFault = LayoutFault::TOO_MANY_PAGES;
                     ShellQuit("SHELL ERROR : Too many TextPresenter() pages. --> %d", n);
+                }
                 info.pages[n++] = p + 2;
             }
             // The two bytes after a caret are passed whatever they are, so a

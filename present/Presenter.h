@@ -46,9 +46,18 @@ protected:
 };
 extern LayoutObserver* layoutObserver;
 
+// What ended the program in the page index or a layout (the screen's or the
+// printer's), for tools that explain it; NONE until then.
+enum class LayoutFault { NONE, TOO_MANY_PAGES, PAGE_END_IN_STATUS_LINE, RUN_TOO_LONG };
+extern LayoutFault layoutFault;
+
 // The loaded background image (7-byte header, then 80x25 cells) and its length.
 extern const uint8_t* backgroundImage;
 extern size_t backgroundLength;
+
+// The bytes of screen cells that ShowBackground copies from an image of
+// length bytes (after its 7-byte header, at most the whole screen).
+size_t BackgroundCellBytes(size_t length);
 
 // Builds the page table of the NUL-terminated text at pages[0] and turns
 // every CR LF into blank LF.  A fortieth ^EP is fatal.

@@ -13,13 +13,20 @@ constexpr size_t IMAGE_HEADER = 7;
 const uint8_t* backgroundImage;
 size_t backgroundLength;
 
-void ShowBackground()
+size_t BackgroundCellBytes(size_t length)
 {
-    if (backgroundImage == nullptr || backgroundLength <= IMAGE_HEADER)
-        return;
+    if (length <= IMAGE_HEADER)
+        return 0;
     // DEVIATION: a short image copies only the cells it holds; the rest of
     // the screen keeps what it shows.
-    size_t count = std::min(backgroundLength - IMAGE_HEADER, SCREEN_BYTES);
+    return std::min(length - IMAGE_HEADER, SCREEN_BYTES);
+}
+
+void ShowBackground()
+{
+    size_t count = BackgroundCellBytes(backgroundLength);
+    if (backgroundImage == nullptr || count == 0)
+        return;
     CopyToVideo(backgroundImage + IMAGE_HEADER, count);
 }
 
@@ -27,6 +34,7 @@ void ResetPresenterState()
 {
     tpRecursing = 0;
     layoutObserver = nullptr;
+    layoutFault = LayoutFault::NONE;
     backgroundImage = nullptr;
     backgroundLength = 0;
 }

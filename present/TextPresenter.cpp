@@ -11,6 +11,7 @@
 
 int16_t tpRecursing;
 LayoutObserver* layoutObserver;
+LayoutFault layoutFault;
 
 namespace {
 
@@ -129,8 +130,10 @@ bool ChooseNextPage(Layout& s)
 // was cleared).
 bool PageEnd(Layout& s, int16_t& result)
 {
-    if (tpRecursing)
+    if (tpRecursing) {
+        layoutFault = LayoutFault::PAGE_END_IN_STATUS_LINE;
         ShellQuit("SHELL ERROR : Can't use ^EP when recursing!");
+    }
 
     switch (s.mode) {
     case TP_MENU:
@@ -255,8 +258,10 @@ void LayOutRun(Layout& s)
     if (layoutObserver)
         layoutObserver->Run(s.pos, n, col, s.row);
 
-    if (n > MARKUP_RUN_MAX)
+    if (n > MARKUP_RUN_MAX) {
+        layoutFault = LayoutFault::RUN_TOO_LONG;
         ShellQuit("SHELL ERROR : Print buffer string too long!");
+    }
     char line[LINE_BUFFER_SIZE + 1];
     line[0] = ' ';
     std::memcpy(line + 1, s.pos, n);

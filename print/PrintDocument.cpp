@@ -154,8 +154,10 @@ int PrintDocument(const PresenterInfo& info)
         lineStart = false;
         MarkupRun run = ScanRun(p, column, left, right);
         int length = static_cast<int>(run.end - p);
-        if (length > MARKUP_RUN_MAX)
+        if (length > MARKUP_RUN_MAX) {
+            layoutFault = LayoutFault::RUN_TOO_LONG;
             ShellQuit("SHELL ERROR : Print buffer string too long!");
+        }
         PlaceRun(line, centring ? column + left : column, p, length);
         if (run.lineEnd || run.broken)
             WriteLine(line);

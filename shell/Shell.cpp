@@ -152,18 +152,29 @@ void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& sh
     }
 }
 
-void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs)
+int ShowMenu(DocumentSet& set)
 {
     PrepareText(set, FILE_MENU);
     set.docInfo.bgColor = 7;
     set.docInfo.fgColor = 0;
     ShowBackground();
-    int16_t result = TextPresenter(set.docInfo, TP_MENU);
+    return TextPresenter(set.docInfo, TP_MENU);
+}
+
+void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs)
+{
+    int result = ShowMenu(set);
     // DEVIATION: the menu waits for a key only at an ^EP; without one it
     // would be shown again and again without pause.
     if (result == 0)
         ShellQuit("SHELL ERROR : %s has no ^EP before its end.\n", fileNames[FILE_MENU]);
     MenuAction(set, result, shellArgs);
+}
+
+void MenuLoop(DocumentSet& set, const std::vector<std::string>& shellArgs)
+{
+    for (;;)
+        MenuPass(set, shellArgs);
 }
 
 int ShellMain(int argc, char** argv)
@@ -203,6 +214,5 @@ int ShellMain(int argc, char** argv)
     LoadDocumentSet(set);
     SetUpRecords(set);
     std::vector<std::string> shellArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
-    for (;;)
-        MenuPass(set, shellArgs);
+    MenuLoop(set, shellArgs);
 }

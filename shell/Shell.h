@@ -27,9 +27,15 @@ std::string DataSetHint();
 void LoadDocumentSet(DocumentSet& set);
 // Window and colours of docInfo and dialogInfo.
 void SetUpRecords(DocumentSet& set);
+// Shows the menu and waits for a choice at its first ^EP: answers the
+// choice (1-5, 6 for ESC), or 0 when the menu ends without an ^EP.
+int ShowMenu(DocumentSet& set);
 // Shows the menu and the document its choice opens, or runs the print flow
 // or a hand-off.  Returns after one pass.
 void MenuPass(DocumentSet& set, const std::vector<std::string>& shellArgs);
+// The menu, again and again: never returns (a hand-off or a fatal error
+// ends it).
+[[noreturn]] void MenuLoop(DocumentSet& set, const std::vector<std::string>& shellArgs);
 // Acts on one menu result.
 void MenuAction(DocumentSet& set, int result, const std::vector<std::string>& shellArgs);
 

@@ -140,6 +140,37 @@ TEST_F(LoadTest, FatalEnds)
         Load("F.SHL", &status);
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(HeadlessStdout(), c.message) << c.what;
+        // The same fault as a value, with no end and no message.
+        HeadlessReset();
+        FarFree(buffer);
+        buffer = nullptr;
+        uint8_t* ptr = nullptr;
+        LoadResult result = LoadFile("F.SHL", &ptr);
+        FarFree(ptr);
+        EXPECT_EQ(result.length, 0) << c.what;
+        EXPECT_TRUE(LoadFaultIsFatal(result.fault)) << c.what;
+        EXPECT_STREQ(LoadFaultMessage(result.fault), c.message) << c.what;
+        EXPECT_EQ(HeadlessStdout(), "") << c.what;
+    }
+    // The faults that only make BLoad answer 0.
+    const struct {
+        const char* name;
+        std::string file;
+        LoadFault fault;
+    } quiet[] = {
+        {"NONE.SHL", "", LoadFault::CANNOT_OPEN},
+        {"BIG.SHL", CompressedFile("CMP1", 2, 0x10000, 2, {0, 0}), LoadFault::EXPANDS_TOO_LONG},
+        {"ZERO.SHL", CompressedFile("CMP1", 2, 0, 2, {0, 0}), LoadFault::NO_TEXT_BUFFER},
+    };
+    for (const auto& c : quiet) {
+        if (!c.file.empty())
+            dir.Write(c.name, c.file);
+        uint8_t* ptr = nullptr;
+        LoadResult result = LoadFile(c.name, &ptr);
+        EXPECT_EQ(ptr, nullptr) << c.name;
+        EXPECT_EQ(result.fault, c.fault) << c.name;
+        EXPECT_FALSE(LoadFaultIsFatal(result.fault)) << c.name;
+        EXPECT_EQ(Load(c.name), 0) << c.name;
     }
 }
 
