@@ -67,7 +67,15 @@ printf 'Save 10%% now\r\n^EP\r\n\032' > "$out/WARN.SHL"
 printf 'menu\r\n\032' > "$out/MENU.SHL"
 "$sp" lint "$out/WARN.SHL" > "$out/lint"
 [ $? -eq 0 ] || fail "warnings only: exit status not 0"
-grep -qx "$out/WARN.SHL:1:8: warning: a single %: write %% for a percent sign" "$out/lint" || fail "lint message: $(cat "$out/lint")"
+grep -qx "$out/WARN.SHL:1:8: warning: a single %: write %% for a percent sign \[single-percent\]" "$out/lint" ||
+    fail "lint message: $(cat "$out/lint")"
+"$sp" lint --disable single-percent,tab "$out/WARN.SHL" > "$out/lint"
+[ $? -eq 0 ] && [ ! -s "$out/lint" ] || fail "--disable: $(cat "$out/lint")"
+"$sp" lint --disable no-such-rule "$out/WARN.SHL" 2> "$out/err" > /dev/null
+[ $? -eq 2 ] && grep -q "unknown rule 'no-such-rule'" "$out/err" || fail "--disable of an unknown rule: $(cat "$out/err")"
+"$sp" lint --list-rules > "$out/rules"
+grep -q "^lost-last-page  *error  *" "$out/rules" && grep -q "^back-turn-differs  *warning  *" "$out/rules" ||
+    fail "--list-rules: $(cat "$out/rules")"
 "$sp" lint --strict "$out/WARN.SHL" > /dev/null
 [ $? -eq 1 ] || fail "--strict with warnings: exit status not 1"
 "$sp" lint "$out/WARN.SHL" "$out/MENU.SHL" > "$out/lint"

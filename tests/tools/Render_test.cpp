@@ -128,7 +128,7 @@ TEST(RenderTest, AllPagesAndTheirLimits)
 {
     Rendering all = RenderFile(Data("INSTRUCT.SHL"), Request(Role::Document, 0));
     ASSERT_EQ(all.pageCount, 5);
-    ASSERT_EQ(all.pages.size(), 5u);
+    ASSERT_EQ(all.pages.size(), 5u);  // each page looks the same turned back to
     Rendering third = RenderFile(Data("INSTRUCT.SHL"), Request(Role::Document, 3));
     EXPECT_TRUE(third.pages[0].cells == all.pages[2].cells);
 
@@ -139,18 +139,93 @@ TEST(RenderTest, AllPagesAndTheirLimits)
         EXPECT_NE(f.message.find("has 5 pages, no page 6"), std::string::npos) << f.message;
     }
 
-    // ^XX on page 1: the shell goes back to the menu, page 2 is never shown.
+    // ^XX on page 1: the shell goes back to the menu at once, so no page is
+    // ever shown.
     TempDir dir;
     dir.Write("X.SHL", "One\r\n^XX\r\n^EP\r\nTwo\r\n^EP\r\n\x1a");
     RenderRequest request = Request(Role::Document, 0);
     request.background.clear();
-    EXPECT_EQ(RenderFile("X.SHL", request).pages.size(), 1u);
-    request.page = 2;
+    Rendering never = RenderFile("X.SHL", request);
+    EXPECT_TRUE(never.neverShown);
+    EXPECT_TRUE(never.pages.empty());
+    ASSERT_EQ(never.notes.size(), 1u);
+    EXPECT_NE(never.notes[0].find("never shown"), std::string::npos) << never.notes[0];
+    request.page = 3;
     EXPECT_THROW(RenderFile("X.SHL", request), RenderFailure);
+
+    // A first line that is empty: page 1 turned back to starts a row higher,
+    // and --all renders it both ways.
+    dir.Write("E.SHL", "\r\nOne\r\n^EP\r\n\r\nTwo\r\n^EP\r\n\x1a");
+    request.page = 0;
+    Rendering both = RenderFile("E.SHL", request);
+    ASSERT_EQ(both.pages.size(), 3u);
+    EXPECT_FALSE(both.pages[0].back);
+    EXPECT_TRUE(both.pages[1].back);
+    EXPECT_EQ(both.pages[1].number, 1);
+    EXPECT_EQ(both.pages[0].readRow, 4);
+    EXPECT_EQ(both.pages[1].readRow, 3);
+    ASSERT_EQ(both.notes.size(), 1u);
+    EXPECT_NE(both.notes[0].find("page 1 looks different when turned back to: its text starts on row 3, not row 4"),
+              std::string::npos)
+        << both.notes[0];
 
     dir.Write("BAD.SHL", "CMP1\x03");
     EXPECT_THROW(RenderFile("BAD.SHL", request), RenderFailure);
     EXPECT_THROW(RenderFile("NONE.SHL", request), RenderFailure);
+}
+
+// --keys runs the shell's own menu loop: the same screen as the shell after
+// the same keys, menu keys and page keys alike.
+TEST(RenderTest, KeysLeadThroughTheMenuLoop)
+{
+    const std::vector<std::vector<int>> runs = {
+        {},
+        {'2', ExtendedKey(SCAN_PGDN), ExtendedKey(SCAN_PGUP)},
+        {'3', ExtendedKey(SCAN_PGDN), ExtendedKey(SCAN_PGDN), ExtendedKey(SCAN_UP), KB_ESC, '1'},
+    };
+    for (const std::vector<int>& keys : runs) {
+        Cells shell = ShellRun(keys).screen;
+        KeyScreen screen = ScreenAfterKeysInSet(DATA_DIR.string(), keys);
+        EXPECT_TRUE(screen.cells == shell) << ScreenText(screen.cells);
+        EXPECT_TRUE(screen.neverShown.empty());
+    }
+    std::vector<int> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeys("2 pgdn PGUP,esc x", keys, error)) << error;
+    EXPECT_EQ(keys, (std::vector<int>{'2', ExtendedKey(SCAN_PGDN), ExtendedKey(SCAN_PGUP), KB_ESC, 'x'}));
+    EXPECT_FALSE(ParseKeys("2 PAGEDOWN", keys, error));
+    EXPECT_NE(error.find("PAGEDOWN"), std::string::npos);
+
+    // ESC at the menu ends the shell: nothing to render.
+    EXPECT_THROW(ScreenAfterKeysInSet(DATA_DIR.string(), {KB_ESC}), RenderFailure);
+}
+
+// A document without a page end is laid out and left at once: the screen
+// after its menu key is the menu, and the document is named.
+TEST(RenderTest, NeverShownDocumentLeavesTheMenu)
+{
+    TempDir dir;
+    for (const char* name : {"BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "QUICK.SHL", "ORDER.SHL"})
+        fs::copy_file(DATA_DIR / name, dir.path() / name);
+    dir.Write("INSTRUCT.SHL", "Lost text\r\n\x1a");
+    Cells menu = ScreenAfterKeysInSet(dir.path().string(), {}).cells;
+    KeyScreen screen = ScreenAfterKeysInSet(dir.path().string(), {'2'});
+    EXPECT_TRUE(screen.cells == menu) << ScreenText(screen.cells);
+    EXPECT_EQ(screen.neverShown, std::vector<std::string>{"INSTRUCT.SHL"});
+    // Its own preview says so too.
+    RenderRequest request;
+    request.background = (DATA_DIR / "BKGND.SHL").string();
+    EXPECT_TRUE(RenderFile("INSTRUCT.SHL", request).neverShown);
+}
+
+// --print writes what the print flow sends for either choice.
+TEST(RenderTest, PrintPreviewIsThePrintedJob)
+{
+    for (int choice : {1, 2}) {
+        std::string job = ShellRun({'4', '0' + choice, KB_ENTER}).printed;
+        ASSERT_FALSE(job.empty());
+        EXPECT_EQ(PrintedBytes(DATA_DIR.string(), choice), job) << choice;
+    }
 }
 
 TEST(RenderTest, TextAndHtmlWriters)

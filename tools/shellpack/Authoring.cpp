@@ -74,13 +74,10 @@ ShellFile LoadLikeShell(const std::string& path)
 
     ResetRunState();
     uint8_t* data = nullptr;
-    try {
-        file.length = BLoad(path.c_str(), &data);
-    } catch (const HeadlessExit&) {
-        file.fatal = HeadlessStdout();
-        file.length = 0;
-    }
-    if (data && file.length > 0 && file.fatal.empty())
+    LoadResult result = LoadFile(path.c_str(), &data);
+    file.length = result.length;
+    file.fault = result.fault;
+    if (data && file.length > 0)
         file.bytes.assign(data, data + file.length);
     FarFree(data);
     return file;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "load/BLoad.h"
+
 enum class Role { Menu, Document, Order, Background };
 
 // "menu", "document", "order", "background"; false for any other word.
@@ -21,7 +23,7 @@ struct ShellFile {
     bool opened = false;         // the file could be opened
     int32_t length = 0;          // BLoad's answer: 0 when the shell refuses it
     std::vector<uint8_t> bytes;  // the loaded (expanded) bytes
-    std::string fatal;           // the message when loading ended the shell
+    LoadFault fault = LoadFault::NONE;  // what stopped the load
     // From the file itself, to tell why a load failed.
     uint64_t fileSize = 0;
     bool compressed = false;     // COMP or CMP1 header

@@ -38,12 +38,12 @@ Role RoleOf(const std::string& word)
     return role;
 }
 
-// OUT with -N before its extension.
-std::string Numbered(const std::string& out, int n)
+// OUT with -N (N a page number, perhaps with a suffix) before its extension.
+std::string Numbered(const std::string& out, const std::string& n)
 {
     std::filesystem::path p(out);
     std::string stem = p.stem().string();
-    std::string name = stem + "-" + std::to_string(n) + p.extension().string();
+    std::string name = stem + "-" + n + p.extension().string();
     return (p.parent_path() / name).string();
 }
 
@@ -72,7 +72,9 @@ int RenderCommand(int argc, char** argv)
     std::string format = "text";
     std::string out;
     std::string file;
+    std::string print;
     bool roleGiven = false;
+    bool pageGiven = false;
     try {
         for (int i = 2; i < argc; i++) {
             std::string value;
@@ -85,8 +87,20 @@ int RenderCommand(int argc, char** argv)
                 if (value.empty() || *end || n < 1 || n > 99)
                     throw UsageError{"--page needs a page number from 1"};
                 request.page = static_cast<int>(n);
+                pageGiven = true;
             } else if (std::strcmp(argv[i], "--all") == 0) {
                 request.page = 0;
+                pageGiven = true;
+            } else if (Option(argc, argv, i, "--keys", value)) {
+                std::string error;
+                request.keys.clear();
+                if (!ParseKeys(value, request.keys, error))
+                    throw UsageError{error};
+                request.keysGiven = true;
+            } else if (Option(argc, argv, i, "--print", value)) {
+                if (value != "manual" && value != "order")
+                    throw UsageError{"unknown print choice '" + value + "' (manual or order)"};
+                print = value;
             } else if (Option(argc, argv, i, "--background", value)) {
                 request.background = value;
             } else if (Option(argc, argv, i, "--format", value)) {
@@ -100,16 +114,42 @@ int RenderCommand(int argc, char** argv)
             } else if (file.empty()) {
                 file = argv[i];
             } else {
-                throw UsageError{"give one FILE"};
+                throw UsageError{"give one FILE or DIR"};
             }
         }
         if (file.empty())
-            throw UsageError{"no FILE given"};
+            throw UsageError{"no FILE or DIR given"};
+        if (request.keysGiven && pageGiven)
+            throw UsageError{"--keys leads to one screen: give it without --page or --all"};
+        if (!print.empty() && (request.keysGiven || pageGiven))
+            throw UsageError{"--print writes what is printed: give it without --keys, --page or --all"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "shellpack render: %s; try 'shellpack --help'\n", e.message.c_str());
         return 1;
     }
-    if (!roleGiven) {
+
+    std::error_code ec;
+    bool directory = std::filesystem::is_directory(file, ec);
+    if (!print.empty() || directory) {
+        if (!directory)
+            return Failed(file + " is not a directory: --print and a data directory go together");
+        if (print.empty() && !request.keysGiven)
+            return Failed(file + " is a data directory: give the keys that lead to a screen with --keys, or --print");
+        if (!request.background.empty() || roleGiven)
+            return Failed("a data directory brings its own files: give it without --background or --role");
+    }
+    if (!print.empty()) {
+        std::string bytes;
+        try {
+            bytes = PrintedBytes(file, print == "manual" ? 1 : 2);
+        } catch (const RenderFailure& failure) {
+            return Failed(file + ": " + failure.message);
+        }
+        if (!WriteAll(out, bytes))
+            return Failed("cannot write " + (out.empty() ? std::string("standard output") : out));
+        return 0;
+    }
+    if (!roleGiven && !directory) {
         request.role = RoleForName(file);
         if (request.role == Role::Background)
             return Failed(file + " is a background: give it with --background and render a document");
@@ -117,7 +157,7 @@ int RenderCommand(int argc, char** argv)
 
     VgaFont font;
     if (format == "png") {
-        if (request.role == Role::Order)
+        if (request.role == Role::Order && !directory)
             return Failed("the order form is printed, not shown: render it as text");
         std::string error;
         if (!LoadVgaFont(DefaultFontPath(), font, error))
@@ -126,17 +166,38 @@ int RenderCommand(int argc, char** argv)
 
     Rendering r;
     try {
-        r = RenderFile(file, request);
+        if (directory) {
+            KeyScreen screen = ScreenAfterKeysInSet(file, request.keys);
+            request.role = Role::Document;
+            r.pageCount = 1;
+            r.pages.push_back({0, screen.cells, {}, false, screen.readRow});
+            for (const std::string& name : screen.neverShown) {
+                r.neverShown = true;
+                r.notes.push_back(name + " is never shown: the shell lays it out and is back at the menu at once, "
+                                         "as no ^EP ends its page (see shellpack lint)");
+            }
+        } else {
+            r = RenderFile(file, request);
+        }
     } catch (const RenderFailure& failure) {
         return Failed(file + ": " + failure.message);
     } catch (const std::bad_alloc&) {
         return Failed("out of memory");
     }
+    for (const std::string& note : r.notes)
+        std::fprintf(stderr, "shellpack: %s\n", note.c_str());
+    int status = r.neverShown ? 1 : 0;
+    if (r.pages.empty())
+        return status;
 
     std::string base = std::filesystem::path(file).stem().string();
-    auto mark = [&](const RenderedPage& page) {
-        return "[page " + std::to_string(page.number) + " of " + std::to_string(r.pageCount) + "]\n";
+    if (base.empty())
+        base = "screen";
+    auto caption = [&](const RenderedPage& page) {
+        return "page " + std::to_string(page.number) + " of " + std::to_string(r.pageCount) +
+               (page.back ? ", turned back to: differs from the page turned to forward" : "");
     };
+    auto mark = [&](const RenderedPage& page) { return "[" + caption(page) + "]\n"; };
     bool several = r.pages.size() > 1;
 
     if (format == "html") {
@@ -155,21 +216,22 @@ int RenderCommand(int argc, char** argv)
         } else {
             for (const RenderedPage& page : r.pages) {
                 screens.push_back(page.cells);
-                captions.push_back("page " + std::to_string(page.number) + " of " + std::to_string(r.pageCount));
+                captions.push_back(page.number == 0 ? std::string("after the keys") : caption(page));
             }
             html = ScreensHtml(screens, captions, base);
         }
         if (!WriteAll(out, html))
             return Failed("cannot write " + (out.empty() ? std::string("standard output") : out));
-        return 0;
+        return status;
     }
 
     for (const RenderedPage& page : r.pages) {
         std::string target = out;
+        std::string suffix = std::to_string(page.number) + (page.back ? "-back" : "");
         if (format == "png" && out.empty())
-            target = several ? Numbered(base + ".png", page.number) : base + ".png";
+            target = several ? Numbered(base + ".png", suffix) : base + ".png";
         else if (several && !out.empty())
-            target = Numbered(out, page.number);
+            target = Numbered(out, suffix);
 
         std::string bytes;
         if (request.role == Role::Order) {
@@ -194,20 +256,54 @@ int RenderCommand(int argc, char** argv)
         if (!WriteAll(target, bytes))
             return Failed("cannot write " + (target.empty() ? std::string("standard output") : target));
     }
-    return 0;
+    return status;
 }
+
+namespace {
+
+// "--disable NAME[,NAME...]" into options; false with a message.
+void Disable(const std::string& names, LintOptions& options)
+{
+    size_t at = 0;
+    while (at <= names.size()) {
+        size_t end = names.find(',', at);
+        std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!name.empty()) {
+            if (!FindLintRule(name))
+                throw UsageError{"unknown rule '" + name + "' (see shellpack lint --list-rules)"};
+            options.disabled.insert(name);
+        }
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+}
+
+void ListRules()
+{
+    for (const LintRule& rule : LintRules())
+        std::printf("%-20s %-8s %s\n", rule.name, rule.severity == Severity::Error ? "error" : "warning", rule.finds);
+}
+
+}  // namespace
 
 int LintCommand(int argc, char** argv)
 {
     bool strict = false;
     bool roleGiven = false;
     Role role = Role::Document;
+    LintOptions options;
     std::vector<std::string> files;
     try {
         for (int i = 2; i < argc; i++) {
             std::string value;
             if (std::strcmp(argv[i], "--strict") == 0) {
                 strict = true;
+            } else if (std::strcmp(argv[i], "--list-rules") == 0) {
+                ListRules();
+                return 0;
+            } else if (Option(argc, argv, i, "--disable", value)) {
+                Disable(value, options);
             } else if (Option(argc, argv, i, "--role", value)) {
                 if (!ParseRole(value, role))
                     throw UsageError{"unknown role '" + value + "' (menu, document, order or background)"};
@@ -226,7 +322,7 @@ int LintCommand(int argc, char** argv)
     }
     std::vector<LintMessage> all;
     for (const std::string& file : files) {
-        std::vector<LintMessage> messages = LintFile(file, roleGiven ? role : RoleForName(file));
+        std::vector<LintMessage> messages = LintFile(file, roleGiven ? role : RoleForName(file), options);
         for (const LintMessage& m : messages)
             std::printf("%s\n", FormatLintMessage(m).c_str());
         all.insert(all.end(), messages.begin(), messages.end());
@@ -237,22 +333,31 @@ int LintCommand(int argc, char** argv)
 int CheckCommand(int argc, char** argv)
 {
     bool strict = false;
+    LintOptions options;
     std::string dir;
-    for (int i = 2; i < argc; i++) {
-        if (std::strcmp(argv[i], "--strict") == 0) {
-            strict = true;
-        } else if (argv[i][0] != '-' && dir.empty()) {
-            dir = argv[i];
-        } else {
-            std::fprintf(stderr, "shellpack check: bad argument %s; try 'shellpack --help'\n", argv[i]);
-            return 2;
+    try {
+        for (int i = 2; i < argc; i++) {
+            std::string value;
+            if (std::strcmp(argv[i], "--strict") == 0) {
+                strict = true;
+            } else if (std::strcmp(argv[i], "--list-rules") == 0) {
+                ListRules();
+                return 0;
+            } else if (Option(argc, argv, i, "--disable", value)) {
+                Disable(value, options);
+            } else if (argv[i][0] != '-' && dir.empty()) {
+                dir = argv[i];
+            } else {
+                throw UsageError{std::string("bad argument ") + argv[i]};
+            }
         }
-    }
-    if (dir.empty()) {
-        std::fprintf(stderr, "shellpack check: no DIR given; try 'shellpack --help'\n");
+        if (dir.empty())
+            throw UsageError{"no DIR given"};
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "shellpack check: %s; try 'shellpack --help'\n", e.message.c_str());
         return 2;
     }
-    std::vector<LintMessage> messages = CheckDirectory(dir);
+    std::vector<LintMessage> messages = CheckDirectory(dir, options);
     for (const LintMessage& m : messages)
         std::printf("%s\n", FormatLintMessage(m).c_str());
     return LintExitStatus(messages, strict);
