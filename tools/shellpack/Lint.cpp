@@ -608,9 +608,8 @@ void BackTurns(const std::vector<uint8_t>& bytes, int pages, const char* text, c
         int line, col;
         positions.At(at == std::string::npos ? start : at, line, col);
         report.Add("back-turn-differs", line, col,
-                   DifferenceNote(page, forward, back) + ": the state at the end of page " + std::to_string(page + 1) +
-                       " carries over the turn (see 'Turning back' in the authoring guide; shellpack render --keys "
-                       "shows it)");
+                   DifferenceNote(page, forward, back) + "; the state at the end of page " + std::to_string(page + 1) +
+                       " carries over the turn (see 'Turning back' in AUTHORING.md)");
     }
 }
 
