@@ -4,9 +4,9 @@
 # is not ready; ESC during a long job (a printer that takes its time, here a
 # named pipe read slowly) returns to the menu at once and what was written
 # is kept; a printer that stops taking bytes fails the job within a few
-# seconds; the terminal is left clean.  The spooler's library is never
-# loaded: not at start-up, not for /VER, not at the menu, not for printing
-# to a file.
+# seconds; shellpack render --print writes the same bytes; the terminal is
+# left clean.  The spooler's library is never loaded: not at start-up, not
+# for /VER, not at the menu, not for printing to a file.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$2" && pwd)
@@ -71,6 +71,11 @@ manual
 printed
 cat "$fixtures/order.prn" "$fixtures/manual.prn" >"$tmp/expected"
 cmp -s "$printout" "$tmp/expected" || e2e_fail "the printout differs from order.prn + manual.prn"
+# The print preview writes the same bytes for both choices.
+"$build/shellpack" render --print order "$tmp/run" >"$tmp/preview"
+"$build/shellpack" render --print manual -o "$tmp/preview-manual" "$tmp/run"
+cat "$tmp/preview-manual" >>"$tmp/preview"
+cmp -s "$printout" "$tmp/preview" || e2e_fail "shellpack render --print differs from the printout"
 no_spooler_library "after printing to a file"
 
 # A slow printer: ESC while the manual is being written.
