@@ -31,3 +31,12 @@ void PrinterWrite(const char* data, size_t n);
 // failed at any point (refused, a write lost, the spooler went away or
 // stopped answering).
 bool PrinterClose();
+// True, once, when a job of this title that was given up on (the spooler
+// did not answer in time) turned out to be printing or printed after all,
+// so that printing it again would give a second copy.  PrinterStatus
+// finds this out.
+bool PrinterAlreadyPrinted(const char* title);
+// Cancels what jobs given up on may have left queued.  Waits a couple of
+// seconds at most, and only when there is such a job.  Called before the
+// program ends or hands off.
+void PrinterLetGo();

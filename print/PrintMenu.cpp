@@ -128,7 +128,9 @@ void PrintMenu(const PrintSources& sources, PresenterInfo& docInfo)
         // for no dialogue: they must not answer the next one.
         FlushKeyboard();
         if (ready) {
-            JobResult result = RunJob(sources, docInfo, job);
+            // DEVIATION: a job given up on that printed after all is not
+            // printed a second time.
+            JobResult result = PrinterAlreadyPrinted(job.title) ? JOB_DONE : RunJob(sources, docInfo, job);
             FlushKeyboard();
             if (result == JOB_ABORTED)
                 return;

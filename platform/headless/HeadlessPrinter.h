@@ -33,3 +33,6 @@ size_t HeadlessPrinterStrayBytes();
 int HeadlessPrinterStatusQueries();
 int HeadlessPrinterOpenAttempts();
 bool HeadlessPrinterJobOpen();
+// The next PrinterAlreadyPrinted for this title answers true (once).
+void HeadlessSetAlreadyPrinted(const char* title);
+int HeadlessPrinterLetGoCalls();

@@ -11,6 +11,8 @@ size_t strayBytes;
 int statusQueries;
 int openAttempts;
 bool jobOpen;
+std::string alreadyPrinted;
+int letGoCalls;
 
 }  // namespace
 
@@ -24,6 +26,18 @@ void HeadlessPrinterReset()
     statusQueries = 0;
     openAttempts = 0;
     jobOpen = false;
+    alreadyPrinted.clear();
+    letGoCalls = 0;
+}
+
+void HeadlessSetAlreadyPrinted(const char* title)
+{
+    alreadyPrinted = title;
+}
+
+int HeadlessPrinterLetGoCalls()
+{
+    return letGoCalls;
 }
 
 void HeadlessSetPrinterStatus(uint8_t value)
@@ -89,6 +103,19 @@ void PrinterWrite(const char* data, size_t n)
         jobs.back().bytes.append(data, n);
     else
         strayBytes += n;
+}
+
+bool PrinterAlreadyPrinted(const char* title)
+{
+    if (alreadyPrinted.empty() || alreadyPrinted != title)
+        return false;
+    alreadyPrinted.clear();
+    return true;
+}
+
+void PrinterLetGo()
+{
+    letGoCalls++;
 }
 
 bool PrinterClose()

@@ -13,21 +13,30 @@
 // (CUPS_SERVER, PRINTER, LPDEST, lpoptions); nothing else is read.
 //
 // No call may keep the user waiting: every exchange with the spooler gives
-// up after a few seconds without an answer, and a job that gives up counts
-// as failed.
+// up at a deadline kept by the clock, however many signals arrive, and a
+// job that gives up counts as failed.  Each job carries a name unique to
+// the run, so that one given up on (even before its number was known) can
+// be found later: cancelled while it is still queued, or, when it printed
+// after all, not printed a second time.
 #include "platform/Printer.h"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <cups/cups.h>
 
 #include "platform/Cp437.h"
+#include "platform/term/Deadline.h"
 #include "platform/term/FilePrinter.h"
 
 namespace {
@@ -50,14 +59,15 @@ constexpr int IPP_PRINTER_STOPPED_STATE = 5;
 constexpr const char* RAW_MAKE_AND_MODEL = "Local Raw Printer";
 
 // Bounds on waiting for the spooler.  The status query as a whole answers
-// within STATUS_WAIT; each step of a job (connecting and starting it, each
-// write, finishing it) gives up after JOB_STEP_WAIT without progress.
-// POLL_SECONDS is how often a wait checks its deadline.
-constexpr auto STATUS_WAIT = std::chrono::milliseconds(1800);
-constexpr auto JOB_STEP_WAIT = std::chrono::seconds(4);
+// within STATUS_WAIT, and so does the clean-up before the program ends;
+// each step of a job (connecting and starting it, each write, finishing it)
+// gives up after JOB_STEP_WAIT.  POLL_SECONDS is how often a wait checks
+// its deadline.
+constexpr long STATUS_WAIT_MS = 1800;
+constexpr long JOB_STEP_WAIT_MS = 4000;
 constexpr double POLL_SECONDS = 0.1;
-
-using Clock = std::chrono::steady_clock;
+// Jobs given up on that are remembered for finding later.
+constexpr size_t MAX_ORPHANS = 16;
 
 // The few functions of the spooler's library that printing uses.
 struct CupsLibrary {
@@ -76,6 +86,9 @@ struct CupsLibrary {
     decltype(&cupsWriteRequestData) writeRequestData;
     decltype(&cupsFinishDocument) finishDocument;
     decltype(&cupsCancelJob2) cancelJob;
+    decltype(&httpGetFd) getFd;
+    decltype(&cupsGetJobs2) getJobs;
+    decltype(&cupsFreeJobs) freeJobs;
 };
 
 template <typename F>
@@ -107,7 +120,8 @@ const CupsLibrary* Cups()
              && Resolve(h, "cupsStartDocument", lib.startDocument)
              && Resolve(h, "cupsWriteRequestData", lib.writeRequestData)
              && Resolve(h, "cupsFinishDocument", lib.finishDocument)
-             && Resolve(h, "cupsCancelJob2", lib.cancelJob);
+             && Resolve(h, "cupsCancelJob2", lib.cancelJob) && Resolve(h, "httpGetFd", lib.getFd)
+             && Resolve(h, "cupsGetJobs2", lib.getJobs) && Resolve(h, "cupsFreeJobs", lib.freeJobs);
     if (!usable)
         dlclose(h);
     return usable ? &lib : nullptr;
@@ -125,7 +139,7 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
 // instead of waiting again.
 struct Connection {
     http_t* http = nullptr;
-    Clock::time_point deadline;
+    Deadline deadline;
     bool timedOut = false;
 };
 
@@ -134,29 +148,100 @@ struct Connection {
 int KeepWaiting(http_t*, void* data)
 {
     auto* c = static_cast<Connection*>(data);
-    if (Clock::now() < c->deadline)
+    if (MillisecondsLeft(c->deadline) > 0)
         return 1;
     c->timedOut = true;
     return 0;
 }
 
-void SetDeadline(Connection& c, Clock::duration wait)
+// The library starts some waits afresh when a signal interrupts them, so a
+// resize now and then could hold a call for ever.  While a call runs, the
+// window-size signal waits (ncurses sees it on the next key read), and a
+// watchdog timer shuts the connection's socket at the deadline, which ends
+// whatever wait the library is in.
+volatile sig_atomic_t watchedFd = -1;
+volatile sig_atomic_t watchdogFired;
+
+void OnWatchdog(int)
 {
-    c.deadline = Clock::now() + wait;
+    int savedErrno = errno;
+    watchdogFired = 1;
+    int fd = watchedFd;
+    if (fd >= 0)
+        shutdown(fd, SHUT_RDWR);
+    errno = savedErrno;
 }
 
-bool Connect(const CupsLibrary& cups, Connection& c)
+// Whether the connection's deadline has passed: seen by the library's
+// wait, or by the watchdog of the exchange under way.
+bool TimedOut(Connection& c)
+{
+    if (watchdogFired)
+        c.timedOut = true;
+    return c.timedOut;
+}
+
+class Exchange {
+public:
+    Exchange(const CupsLibrary& cups, Connection& c, long waitMs) : cups_(cups), c_(c)
+    {
+        c.deadline = DeadlineIn(waitMs);
+        static bool installed;
+        if (!installed) {
+            struct sigaction act;
+            std::memset(&act, 0, sizeof act);
+            act.sa_handler = OnWatchdog;
+            sigemptyset(&act.sa_mask);
+            installed = sigaction(SIGALRM, &act, nullptr) == 0;
+        }
+        sigset_t winch;
+        sigemptyset(&winch);
+        sigaddset(&winch, SIGWINCH);
+        sigprocmask(SIG_BLOCK, &winch, &savedMask_);
+        watchdogFired = 0;
+        Watch();
+        itimerval timer = {};
+        timer.it_value.tv_sec = waitMs / 1000;
+        timer.it_value.tv_usec = (waitMs % 1000) * 1000;
+        if (installed)
+            setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+
+    ~Exchange()
+    {
+        itimerval off = {};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        watchedFd = -1;
+        if (watchdogFired)
+            c_.timedOut = true;
+        watchdogFired = 0;
+        sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
+    }
+
+    // The connection's socket, once it has one, is what the watchdog shuts.
+    void Watch() { watchedFd = c_.http ? cups_.getFd(c_.http) : -1; }
+
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+private:
+    const CupsLibrary& cups_;
+    Connection& c_;
+    sigset_t savedMask_;
+};
+
+bool Connect(const CupsLibrary& cups, Connection& c, Exchange& exchange)
 {
     cups.setPasswordCB(NoPassword, nullptr);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - Clock::now());
-    if (left.count() <= 0)
+    int left = MillisecondsLeft(c.deadline);
+    if (left <= 0)
         return false;
-    c.http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
-                          static_cast<int>(left.count()), nullptr);
+    c.http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1, left, nullptr);
     if (!c.http)
         return false;
     cups.setTimeout(c.http, POLL_SECONDS, KeepWaiting, &c);
-    return true;
+    exchange.Watch();
+    return !TimedOut(c);
 }
 
 void Disconnect(const CupsLibrary& cups, Connection& c)
@@ -188,7 +273,10 @@ void RestoreBrokenPipe()
 struct CupsJob {
     Connection conn;
     std::string printer;
-    int id = 0;  // 0 while no job is open
+    std::string name;   // the spooler's job name, unique to the run
+    std::string title;  // the title the shell gave
+    int id = 0;         // 0 while no job is open
+    bool open = false;
     bool utf8 = false;
     bool failed = false;
     std::string converted;
@@ -197,17 +285,96 @@ CupsJob job;
 
 // A job given up on while the spooler did not answer: it may still sit in
 // the queue, or print when the spooler wakes up, although the user was told
-// it failed.  It is cancelled the next time the spooler answers.
-std::string orphanPrinter;
-int orphanId;
+// it failed.  Its number is 0 when the answer that would have told it was
+// lost.
+struct Orphan {
+    std::string printer;
+    std::string name;
+    std::string title;
+    int id;
+};
+std::vector<Orphan> orphans;
+// Titles whose job given up on turned out to be printing or printed.
+std::vector<std::string> printedTitles;
 
-void CancelOrphan(const CupsLibrary& cups, Connection& c)
+// A tag unique to this run of the program, for the names of its jobs.
+const std::string& RunTag()
 {
-    if (orphanId == 0)
-        return;
-    cups.cancelJob(c.http, orphanPrinter.c_str(), orphanId, 0);
-    if (!c.timedOut)
-        orphanId = 0;
+    static std::string tag;
+    if (tag.empty()) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        char text[40];
+        std::snprintf(text, sizeof text, "%lx-%lx", static_cast<unsigned long>(getpid()),
+                      static_cast<unsigned long>(now.tv_sec) * 1000000000UL + static_cast<unsigned long>(now.tv_nsec));
+        tag = text;
+    }
+    return tag;
+}
+
+std::string UniqueJobName(const char* title)
+{
+    static unsigned count;
+    return std::string(title) + " #" + RunTag() + "-" + std::to_string(++count);
+}
+
+void RememberOrphan(const CupsJob& j)
+{
+    if (orphans.size() < MAX_ORPHANS)
+        orphans.push_back({j.printer, j.name, j.title, j.id});
+}
+
+bool StillQueued(ipp_jstate_t state)
+{
+    return state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD;
+}
+
+bool PrintingOrPrinted(ipp_jstate_t state)
+{
+    return state == IPP_JSTATE_PROCESSING || state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_COMPLETED;
+}
+
+// Looks for the jobs given up on: cancels those still queued and notes the
+// titles of those printing or printed.  False when the spooler did not
+// answer in time; the orphans not yet settled are kept for the next time.
+bool SettleOrphans(const CupsLibrary& cups, Connection& c)
+{
+    if (orphans.empty())
+        return true;
+    cups_job_t* jobs = nullptr;
+    int count = cups.getJobs(c.http, &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
+    if (count < 0 || TimedOut(c)) {
+        if (jobs)
+            cups.freeJobs(count < 0 ? 0 : count, jobs);
+        return false;
+    }
+    std::vector<Orphan> unsettled;
+    for (const Orphan& o : orphans) {
+        bool found = false;
+        bool settled = true;
+        for (int i = 0; i < count; i++) {
+            const cups_job_t& j = jobs[i];
+            if (!(o.id != 0 && j.id == o.id) && !(j.title && o.name == j.title))
+                continue;
+            found = true;
+            if (StillQueued(j.state)) {
+                ipp_status_t result = cups.cancelJob(c.http, j.dest, j.id, 0);
+                if (TimedOut(c))
+                    settled = false;
+                else if (result > IPP_STATUS_OK_CONFLICTING)
+                    printedTitles.push_back(o.title);  // it left the queue meanwhile
+            } else if (PrintingOrPrinted(j.state)) {
+                printedTitles.push_back(o.title);
+            }
+        }
+        // A job whose creation was never answered may not exist yet: it is
+        // looked for again later.
+        if (!settled || (!found && o.id == 0))
+            unsettled.push_back(o);
+    }
+    cups.freeJobs(count, jobs);
+    orphans = unsettled;
+    return !TimedOut(c);
 }
 
 uint8_t CupsStatus()
@@ -216,14 +383,17 @@ uint8_t CupsStatus()
     if (!cups)
         return STATUS_NO_DESTINATION;
     Connection c;
-    SetDeadline(c, STATUS_WAIT);
-    if (!Connect(*cups, c))
+    Exchange exchange(*cups, c, STATUS_WAIT_MS);
+    if (!Connect(*cups, c, exchange)) {
+        Disconnect(*cups, c);
         return STATUS_NO_DESTINATION;
+    }
     IgnoreBrokenPipe();
-    CancelOrphan(*cups, c);
-    cups_dest_t* dest = cups->getNamedDest(c.http, nullptr, nullptr);
     uint8_t status = STATUS_NO_DESTINATION;
-    if (dest && !c.timedOut) {
+    cups_dest_t* dest = nullptr;
+    if (SettleOrphans(*cups, c))
+        dest = cups->getNamedDest(c.http, nullptr, nullptr);
+    if (dest && !TimedOut(c)) {
         const char* accepting = cups->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         const char* state = cups->getOption("printer-state", dest->num_options, dest->options);
         status = STATUS_READY;
@@ -239,13 +409,29 @@ uint8_t CupsStatus()
     return status;
 }
 
+void CupsLetGo()
+{
+    if (orphans.empty())
+        return;
+    const CupsLibrary* cups = Cups();
+    if (!cups)
+        return;
+    Connection c;
+    Exchange exchange(*cups, c, STATUS_WAIT_MS);
+    if (Connect(*cups, c, exchange)) {
+        IgnoreBrokenPipe();
+        SettleOrphans(*cups, c);
+        RestoreBrokenPipe();
+    }
+    Disconnect(*cups, c);
+}
+
 void EndJob(const CupsLibrary& cups)
 {
-    if (job.conn.timedOut && job.id != 0) {
-        orphanPrinter = job.printer;
-        orphanId = job.id;
-    }
+    if (TimedOut(job.conn) && job.open)
+        RememberOrphan(job);
     Disconnect(cups, job.conn);
+    job.open = false;
     job.id = 0;
     job.converted.clear();
     RestoreBrokenPipe();
@@ -257,18 +443,21 @@ bool CupsOpen(const char* title)
     if (!cups)
         return false;
     job = CupsJob{};
-    SetDeadline(job.conn, JOB_STEP_WAIT);
-    if (!Connect(*cups, job.conn))
-        return false;
-    IgnoreBrokenPipe();
-    CancelOrphan(*cups, job.conn);
-    if (job.conn.timedOut) {
-        EndJob(*cups);
-        return false;
+    job.title = title;
+    {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+        if (!Connect(*cups, job.conn, exchange)) {
+            Disconnect(*cups, job.conn);
+            return false;
+        }
     }
-    SetDeadline(job.conn, JOB_STEP_WAIT);
-    cups_dest_t* dest = cups->getNamedDest(job.conn.http, nullptr, nullptr);
-    if (!dest || job.conn.timedOut) {
+    IgnoreBrokenPipe();
+    cups_dest_t* dest;
+    {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+        dest = cups->getNamedDest(job.conn.http, nullptr, nullptr);
+    }
+    if (!dest || TimedOut(job.conn)) {
         if (dest)
             cups->freeDests(1, dest);
         EndJob(*cups);
@@ -279,19 +468,29 @@ bool CupsOpen(const char* title)
     job.utf8 = !model || std::strcmp(model, RAW_MAKE_AND_MODEL) != 0;
     cups->freeDests(1, dest);
 
-    SetDeadline(job.conn, JOB_STEP_WAIT);
-    job.id = cups->createJob(job.conn.http, job.printer.c_str(), title, 0, nullptr);
+    // From here a job may exist in the spooler, known by its name.
+    job.name = UniqueJobName(title);
+    job.open = true;
+    {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+        job.id = cups->createJob(job.conn.http, job.printer.c_str(), job.name.c_str(), 0, nullptr);
+    }
     if (job.id == 0) {
+        // Refused: no job exists.  Not answered in time: one may.
+        job.open = TimedOut(job.conn);
         EndJob(*cups);
         return false;
     }
-    SetDeadline(job.conn, JOB_STEP_WAIT);
-    if (cups->startDocument(job.conn.http, job.printer.c_str(), job.id, title,
-                            job.utf8 ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW, 1)
-        != HTTP_STATUS_CONTINUE) {
+    http_status_t started;
+    {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+        started = cups->startDocument(job.conn.http, job.printer.c_str(), job.id, job.name.c_str(),
+                                      job.utf8 ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW, 1);
+    }
+    if (started != HTTP_STATUS_CONTINUE || TimedOut(job.conn)) {
         // A spooler that stopped answering is told later (EndJob).
-        if (!job.conn.timedOut) {
-            SetDeadline(job.conn, JOB_STEP_WAIT);
+        if (!TimedOut(job.conn)) {
+            Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
             cups->cancelJob(job.conn.http, job.printer.c_str(), job.id, 0);
         }
         EndJob(*cups);
@@ -332,8 +531,8 @@ void CupsWrite(const char* data, size_t n)
         data = job.converted.data();
         n = job.converted.size();
     }
-    SetDeadline(job.conn, JOB_STEP_WAIT);
-    if (cups->writeRequestData(job.conn.http, data, n) != HTTP_STATUS_CONTINUE || job.conn.timedOut)
+    Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+    if (cups->writeRequestData(job.conn.http, data, n) != HTTP_STATUS_CONTINUE || TimedOut(job.conn))
         job.failed = true;
 }
 
@@ -343,14 +542,14 @@ bool CupsClose()
     if (!cups || job.id == 0)
         return false;
     bool ok = false;
-    if (!job.conn.timedOut) {
-        SetDeadline(job.conn, JOB_STEP_WAIT);
+    if (!TimedOut(job.conn)) {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
         ipp_status_t result = cups->finishDocument(job.conn.http, job.printer.c_str());
-        ok = !job.failed && !job.conn.timedOut && result <= IPP_STATUS_OK_CONFLICTING;
-        if (!ok && !job.conn.timedOut) {
-            SetDeadline(job.conn, JOB_STEP_WAIT);
-            cups->cancelJob(job.conn.http, job.printer.c_str(), job.id, 0);
-        }
+        ok = !job.failed && !TimedOut(job.conn) && result <= IPP_STATUS_OK_CONFLICTING;
+    }
+    if (!ok && !TimedOut(job.conn)) {
+        Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
+        cups->cancelJob(job.conn.http, job.printer.c_str(), job.id, 0);
     }
     EndJob(*cups);
     return ok;
@@ -396,4 +595,20 @@ bool PrinterClose()
     if (job.id == 0)
         return false;
     return CupsClose();
+}
+
+bool PrinterAlreadyPrinted(const char* title)
+{
+    for (auto it = printedTitles.begin(); it != printedTitles.end(); ++it) {
+        if (*it == title) {
+            printedTitles.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrinterLetGo()
+{
+    CupsLetGo();
 }

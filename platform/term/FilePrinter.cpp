@@ -1,6 +1,7 @@
 // The printer as a file.  Opened without blocking, so that a device or a
-// pipe that does not take bytes cannot hold the program: each write waits
-// for room at most WRITE_WAIT_MS.
+// pipe that does not take bytes cannot hold the program: a write waits for
+// room at most WRITE_WAIT_MS after its last progress, by the clock, so
+// signals (a window being resized) do not start the wait again.
 #include "platform/term/FilePrinter.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "platform/Printer.h"
+#include "platform/term/Deadline.h"
 
 namespace {
 
@@ -63,20 +65,24 @@ bool FilePrinterIsOpen()
 
 void FilePrinterWrite(const char* data, size_t n)
 {
+    Deadline deadline = DeadlineIn(WRITE_WAIT_MS);
     while (fd >= 0 && !failed && n > 0) {
         ssize_t done = write(fd, data, n);
         if (done > 0) {
             data += done;
             n -= static_cast<size_t>(done);
+            deadline = DeadlineIn(WRITE_WAIT_MS);
             continue;
         }
         if (done < 0 && errno == EINTR)
             continue;
         if (done < 0 && errno == EAGAIN) {
-            pollfd p = {fd, POLLOUT, 0};
-            int ready = poll(&p, 1, WRITE_WAIT_MS);
-            if (ready > 0 || (ready < 0 && errno == EINTR))
+            int left = MillisecondsLeft(deadline);
+            if (left > 0) {
+                pollfd p = {fd, POLLOUT, 0};
+                poll(&p, 1, left);
                 continue;
+            }
         }
         failed = true;
     }

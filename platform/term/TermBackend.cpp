@@ -27,6 +27,7 @@
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
 #include "platform/KeyMap.h"
+#include "platform/Printer.h"
 #include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
 
@@ -619,6 +620,7 @@ void BackendReset()
 
 void ProgramExit(int status)
 {
+    PrinterLetGo();
     BackendRestore();
     std::fflush(nullptr);
     std::exit(status);

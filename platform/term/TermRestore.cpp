@@ -11,13 +11,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <term.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/term/Deadline.h"
 
 namespace {
 
@@ -75,20 +75,10 @@ void End()
     building = nullptr;
 }
 
-// Milliseconds left until the deadline, 0 once it has passed.
-int MillisecondsLeft(const timespec& deadline)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000
-                     + (deadline.tv_nsec - now.tv_nsec) / 1000000;
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // Writes without blocking and waits for room only until the deadline: a
 // terminal that takes no more output (nobody reading it, output stopped
 // from elsewhere) cannot hold the way out.  False once it gave up.
-bool WriteSequence(const Sequence& seq, const timespec& deadline)
+bool WriteSequence(const Sequence& seq, const Deadline& deadline)
 {
     const char* data = seq.bytes;
     size_t n = static_cast<size_t>(seq.length);
@@ -188,11 +178,7 @@ void RestoreTerminal()
         return;
     // Output suspended from elsewhere would hold the writes for good.
     tcflow(ttyFd, TCOON);
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += WRITE_WAIT_MS * 1000000L;
-    deadline.tv_sec += deadline.tv_nsec / 1000000000L;
-    deadline.tv_nsec %= 1000000000L;
+    Deadline deadline = DeadlineIn(WRITE_WAIT_MS);
     int flags = fcntl(ttyFd, F_GETFL);
     if (flags != -1)
         fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);

@@ -12,7 +12,9 @@
 # byte) and the printer receives a PDF of the expected number of pages.  A
 # fatal error in the middle of a job (a 40-page order form) still prints the
 # banner and leaves no job behind.  A scheduler stopped in the middle of a
-# job costs a few seconds and shows the printer problem, never "done".
+# job costs a few seconds and shows the printer problem, never "done"; when
+# that job prints after all, trying again says "done" and prints no second
+# copy.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$2" && pwd)
@@ -322,10 +324,10 @@ e2e_until 5 queue_empty || fail "a job was left in the queue: $(lpstat -o)"
 
 # --- A scheduler that stops answering in the middle of a job ----------------
 # A relay in front of the scheduler stops it (SIGSTOP) as the job's document
-# starts.  The job gives up within a few seconds: problem, not done, and
-# keys typed meanwhile are dropped.
+# starts, once it has read the request's header.  The job gives up within a
+# few seconds: problem, not done, and keys typed meanwhile are dropped.
 python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$tmp/cups.sock" \
-    "$cupsd_pid" last-document &
+    "$cupsd_pid" last-document before &
 relay_pid=$!
 others+=("$relay_pid")
 e2e_until 5 test -S "$tmp/relay.sock" || fail "the relay did not start"
@@ -353,13 +355,20 @@ awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler hel
 sleep 0.3
 e2e_capture | grep -qF "There seems to be a problem" || fail "keys typed during the wait answered the problem dialogue"
 kill -CONT "$cupsd_pid"
-# The scheduler answers again: the job given up on has printed (if its
-# whole document had reached the scheduler) or is cancelled, so nothing is
-# left in the queue; the next job prints.
+# The scheduler answers again and prints the job given up on: its whole
+# document had reached it.  Trying again finds that job printed, says so
+# and sends nothing: no second copy.
+expect_job $((next_job + 1)) order.prn
+created=$(grep -c Create-Job "$tmp/log/access_log")
 keys Enter
 wait_for "You have chosen to print the Order Form."
 keys Enter
-printed $((next_job + 2)) order.prn
+wait_for "PRINTING IS DONE."
+sleep 0.5
+[ "$(grep -c Create-Job "$tmp/log/access_log")" = "$created" ] || fail "trying again created a second job"
+[ ! -e "$tmp/out/job-$((next_job + 2))" ] || fail "the order form was printed a second time"
+keys Space
+wait_for "[ESC] to Quit"
 e2e_until 5 queue_empty || fail "a job was left in the queue: $(lpstat -o)"
 
 # No scheduler at all: the problem dialogue again.

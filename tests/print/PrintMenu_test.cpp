@@ -265,6 +265,22 @@ TEST_F(PrintMenuTest, FailingJobShowsTheProblemNotDone)
     }
 }
 
+TEST_F(PrintMenuTest, AJobThatPrintedAfterAllIsNotPrintedAgain)
+{
+    // The order form's earlier job, given up on, printed after all: trying
+    // again says done and sends nothing.  The manual is not that job.
+    HeadlessSetAlreadyPrinted("Order Form");
+    EXPECT_TRUE(Run({'1', KB_ESC}));
+    EXPECT_TRUE(Run(DoneWith({'2', KB_ENTER}, ' ')));
+    EXPECT_TRUE(ScreenShows("PRINTING IS DONE."));
+    EXPECT_EQ(HeadlessPrinterOpenAttempts(), 0);
+    EXPECT_EQ(HeadlessPrinterOutput(), "");
+    // Only once: the next time it prints again.
+    EXPECT_TRUE(Run(DoneWith({'2', KB_ENTER}, ' ')));
+    ASSERT_EQ(HeadlessPrinterJobs().size(), 1u);
+    EXPECT_EQ(HeadlessPrinterJobs()[0].bytes, BANNER + ORDER_OUT);
+}
+
 TEST_F(PrintMenuTest, FatalErrorDuringAJobFinishesIt)
 {
     // What was written before the error is printed: the job is closed,

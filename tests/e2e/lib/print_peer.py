@@ -4,11 +4,14 @@
   print_peer.py silent PORTFILE
       Listens on 127.0.0.1 (port written to PORTFILE), accepts every
       connection and never answers: a server that has stopped responding.
-  print_peer.py stop-at LISTEN TARGET PID WORD
+  print_peer.py stop-at LISTEN TARGET PID WORD [before]
       Relays connections from the Unix socket LISTEN to the scheduler's
       socket TARGET.  When the client's bytes contain WORD, they are passed
       on and the scheduler (PID) is stopped with SIGSTOP: a scheduler that
-      stops answering part way through a job.  The relay goes on passing
+      stops answering part way through a job.  With "before", it is
+      stopped before the request's body is passed on, so it cannot have
+      answered it (an HTTP header in the same bytes goes first, and the
+      scheduler gets a moment to read it).  The relay goes on passing
       bytes to it, as the kernel would.
   print_peer.py slow-reader FIFO OUT STOPFILE
       A printer that takes its time: reads the named pipe FIFO through a
@@ -51,6 +54,13 @@ def pump(src, dst, watch=None):
                 break
             if watch and watch["word"] in data and not watch["done"]:
                 watch["done"] = True
+                if watch["before"]:
+                    end = data.find(b"\r\n\r\n")
+                    if 0 <= end < data.find(watch["word"]):
+                        dst.sendall(data[:end + 4])
+                        data = data[end + 4:]
+                        time.sleep(0.3)
+                    os.kill(watch["pid"], signal.SIGSTOP)
                 dst.sendall(data)
                 os.kill(watch["pid"], signal.SIGSTOP)
                 continue
@@ -64,8 +74,8 @@ def pump(src, dst, watch=None):
             pass
 
 
-def stop_at(listen, target, pid, word):
-    watch = {"word": word.encode(), "pid": int(pid), "done": False}
+def stop_at(listen, target, pid, word, when="after"):
+    watch = {"word": word.encode(), "pid": int(pid), "done": False, "before": when == "before"}
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(listen)
     server.listen(16)
@@ -115,7 +125,7 @@ def main():
     elif sys.argv[1] == "stalled":
         stalled(*sys.argv[2:4])
     elif sys.argv[1] == "stop-at":
-        stop_at(*sys.argv[2:6])
+        stop_at(*sys.argv[2:7])
     else:
         sys.exit("unknown mode")
 
