@@ -1,9 +1,8 @@
 #!/bin/bash
 # A browser shows the HTML render as the shell shows the page: headless
 # Chromium takes a 640x400 screenshot of the HTML of a sample page, and
-# render_check compares it with the PNG render of the same page: every
-# blank cell exactly in its colour on the 80x25 grid of 8x16 cells, and
-# chosen cells with their background and their glyph's ink in its colour.
+# render_check finds it equal to the PNG render of the same page, pixel
+# for pixel (the HTML draws each cell from the same VGA glyphs).
 # Skips (77) without chromium or the VGA font.
 # usage: bash render_browser.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -32,14 +31,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
 
-# check NAME FILE PAGE CELL...
+# check NAME FILE PAGE
 check() {
     local name=$1 file=$2 page=$3
-    shift 3
     local render=("$build/shellpack" render --page "$page" --background "$data/BKGND.SHL")
     "${render[@]}" --format html -o "$out/$name.html" "$data/$file" &&
-        "${render[@]}" --format png -o "$out/$name.png" "$data/$file" &&
-        "${render[@]}" --format text -o "$out/$name.txt" "$data/$file" || {
+        "${render[@]}" --format png -o "$out/$name.png" "$data/$file" || {
         echo "FAIL: $name: shellpack render failed"
         status=1
         return
@@ -57,16 +54,15 @@ check() {
         status=1
         return
     fi
-    if ! "$build/render_check" browser "$out/$name-shot.png" "$out/$name.png" "$out/$name.txt" "$@"; then
+    if ! "$build/render_check" same "$out/$name-shot.png" "$out/$name.png"; then
         echo "FAIL: $name: the browser's page differs from the PNG render"
         status=1
     fi
 }
 
-# The menu: title, frame, a choice in red and in blue, the status line.
-check menu MENU.SHL 1 34,1 4,2 31,2 36,4 15,8 18,8 47,8 6,25 62,25
-# A document page: its text, the page number in yellow on red.
-check instruct INSTRUCT.SHL 2 25,4 8,6 9,6 8,11 35,25 40,25 6,25 61,25
+# The menu, and a document page with the page number in yellow on red.
+check menu MENU.SHL 1
+check instruct INSTRUCT.SHL 2
 
 [ $status -eq 0 ] && echo "the browser shows the HTML renders as the PNG renders"
 exit $status

@@ -244,9 +244,12 @@ TEST(RenderTest, TextAndHtmlWriters)
     EXPECT_EQ(t.substr(0, t.find('\n')), "A\u2554\u2550<");
     EXPECT_EQ(t.size(), std::string("A\u2554\u2550<").size() + 25);
 
-    std::string html = ScreensHtml({cells}, {"page 1 of 1"}, "T<");
+    VgaFont font{};
+    std::string html = ScreensHtml({cells}, {"page 1 of 1"}, "T<", font);
     EXPECT_NE(html.find("<title>T&lt;</title>"), std::string::npos);
-    EXPECT_NE(html.find("<i class=\"f14 b1 k\">&lt;</i>"), std::string::npos);
+    EXPECT_NE(html.find("<i class=\"f14 b1 k g60\">&lt;</i>"), std::string::npos);
+    EXPECT_NE(html.find(".g60::before{-webkit-mask-position:-96px -48px;"), std::string::npos);
+    EXPECT_NE(html.find("mask-image:url(data:image/png;base64,iVBORw0KGgo"), std::string::npos);
     EXPECT_NE(html.find(".f14{color:#ffff55}"), std::string::npos);
     EXPECT_NE(html.find(".b1{background:#0000aa}"), std::string::npos);
     EXPECT_NE(ScreenAnsi(cells).find("\x1b[0;93;44;5mA"), std::string::npos);

@@ -156,9 +156,9 @@ int RenderCommand(int argc, char** argv)
     }
 
     VgaFont font;
-    if (format == "png") {
-        if (request.role == Role::Order && !directory)
-            return Failed("the order form is printed, not shown: render it as text");
+    if (format == "png" && request.role == Role::Order && !directory)
+        return Failed("the order form is printed, not shown: render it as text");
+    if (format == "png" || (format == "html" && (request.role != Role::Order || directory))) {
         std::string error;
         if (!LoadVgaFont(DefaultFontPath(), font, error))
             return Failed(error);
@@ -218,7 +218,7 @@ int RenderCommand(int argc, char** argv)
                 screens.push_back(page.cells);
                 captions.push_back(page.number == 0 ? std::string("after the keys") : caption(page));
             }
-            html = ScreensHtml(screens, captions, base);
+            html = ScreensHtml(screens, captions, base, font);
         }
         if (!WriteAll(out, html))
             return Failed("cannot write " + (out.empty() ? std::string("standard output") : out));

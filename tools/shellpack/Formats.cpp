@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/AttrMap.h"
 #include "platform/Console.h"
@@ -86,24 +87,130 @@ std::string ScreenAnsi(const Cells& cells)
     return out;
 }
 
-std::string ScreensHtml(const std::vector<Cells>& screens, const std::vector<std::string>& captions,
-                        const std::string& title)
+namespace {
+
+struct PngError {
+    std::jmp_buf jump;
+    char message[200];
+};
+
+void OnPngError(png_structp png, png_const_charp message)
 {
+    auto* e = static_cast<PngError*>(png_get_error_ptr(png));
+    std::snprintf(e->message, sizeof e->message, "%s", message);
+    std::longjmp(e->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp)
+{
+}
+
+}  // namespace
+
+namespace {
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp)
+{
+}
+
+// The font as a PNG sheet of 16x16 glyphs of 8x16 pixels, glyph n at
+// column n % 16 and row n / 16: ink opaque, the rest transparent.
+std::string GlyphSheet(const VgaFont& font)
+{
+    constexpr int WIDTH = 16 * 8;
+    constexpr int HEIGHT = 16 * 16;
+    // One bit a pixel: a glyph row's byte is its 8 pixels.
+    std::vector<uint8_t> bits(static_cast<size_t>(WIDTH / 8) * HEIGHT);
+    for (int y = 0; y < HEIGHT; y++) {
+        for (int gx = 0; gx < 16; gx++)
+            bits[static_cast<size_t>(y) * 16 + gx] = font.glyphs[(y / 16) * 16 + gx][y % 16];
+    }
+    std::vector<png_bytep> rows(HEIGHT);
+    for (int y = 0; y < HEIGHT; y++)
+        rows[y] = &bits[static_cast<size_t>(y) * 16];
+    png_color palette[2] = {{255, 255, 255}, {255, 255, 255}};
+    png_byte alpha[2] = {0, 255};
+
+    std::string out;
+    PngError e{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::bad_alloc();
+    }
+    if (setjmp(e.jump)) {
+        png_destroy_write_struct(&png, &info);
+        throw std::bad_alloc();
+    }
+    png_set_write_fn(png, &out, AppendToString, NoFlush);
+    png_set_IHDR(png, info, WIDTH, HEIGHT, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 2);
+    png_set_tRNS(png, info, alpha, 2, nullptr);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            n |= static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ScreensHtml(const std::vector<Cells>& screens, const std::vector<std::string>& captions,
+                        const std::string& title, const VgaFont& font)
+{
+    std::string sheet = "url(data:image/png;base64," + Base64(GlyphSheet(font)) + ")";
+    // Each cell is its background colour; its ::before is the glyph, the
+    // text colour seen through the glyph's pixels in the sheet.  The
+    // character itself stays in the page, unseen, for copying and search.
     std::string css =
         "html,body{margin:0;padding:0;background:#000}\n"
         ".screen{display:block;width:640px;height:400px;overflow:hidden}\n"
         ".screen+.screen{margin-top:16px}\n"
         ".screen div{height:16px;white-space:nowrap;overflow:hidden}\n"
-        ".screen i{display:inline-block;width:8px;height:16px;overflow:hidden;vertical-align:top;"
-        "font:normal 13px/16px 'DejaVu Sans Mono',monospace;text-align:center}\n"
-        ".k{animation:blink 1.07s step-end infinite}\n"
-        "@keyframes blink{50%{color:transparent}}\n";
-    // One class for each colour, foreground fN and background bN.
+        ".screen i{display:inline-block;position:relative;width:8px;height:16px;overflow:hidden;"
+        "vertical-align:top;font:normal 16px/16px monospace;-webkit-text-fill-color:transparent}\n"
+        ".screen i::before{content:\"\";position:absolute;left:0;top:0;width:8px;height:16px;"
+        "background-color:currentColor;image-rendering:pixelated;"
+        "-webkit-mask-image:" + sheet + ";mask-image:" + sheet + ";"
+        "-webkit-mask-repeat:no-repeat;mask-repeat:no-repeat}\n"
+        ".k::before{animation:blink 1.07s step-end infinite}\n"
+        "@keyframes blink{50%{background-color:transparent}}\n";
+    // One class for each colour, foreground fN and background bN, and one
+    // for each glyph's place in the sheet, gN.
     for (int pc = 0; pc < 16; pc++) {
         css += ".f" + std::to_string(pc) + "{color:" + Hex(VgaRgb(pc)) + "}";
         if (pc < 8)
             css += ".b" + std::to_string(pc) + "{background:" + Hex(VgaRgb(pc)) + "}";
         css += "\n";
+    }
+    for (int g = 0; g < 256; g++) {
+        std::string at = std::to_string(-(g % 16) * 8) + "px " + std::to_string(-(g / 16) * 16) + "px";
+        css += ".g" + std::to_string(g) + "::before{-webkit-mask-position:" + at + ";mask-position:" + at + "}\n";
     }
     std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>";
     for (char ch : title)
@@ -119,9 +226,10 @@ std::string ScreensHtml(const std::vector<Cells>& screens, const std::vector<std
             out += "<div>";
             for (int col = 0; col < SCREEN_COLS; col++) {
                 int attr = Attr(cells, col, row);
+                uint8_t ch = Char(cells, col, row);
                 out += "<i class=\"f" + std::to_string(attr & 0x0F) + " b" + std::to_string((attr >> 4) & 7) +
-                       (attr & 0x80 ? " k" : "") + "\">";
-                char32_t cp = Cp437ToUnicode(Char(cells, col, row));
+                       (attr & 0x80 ? " k" : "") + " g" + std::to_string(ch) + "\">";
+                char32_t cp = Cp437ToUnicode(ch);
                 if (cp == '<')
                     out += "&lt;";
                 else if (cp == '&')
@@ -203,25 +311,6 @@ std::vector<uint8_t> ScreenPixels(const Cells& cells, const VgaFont& font)
     return pixels;
 }
 
-namespace {
-
-struct PngError {
-    std::jmp_buf jump;
-    char message[200];
-};
-
-void OnPngError(png_structp png, png_const_charp message)
-{
-    auto* e = static_cast<PngError*>(png_get_error_ptr(png));
-    std::snprintf(e->message, sizeof e->message, "%s", message);
-    std::longjmp(e->jump, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp)
-{
-}
-
-}  // namespace
 
 bool WritePng(std::FILE* out, const std::vector<uint8_t>& pixels, std::string& error)
 {

@@ -14,10 +14,13 @@ using Cells = std::vector<uint8_t>;
 std::string ScreenText(const Cells& cells);
 // The same with SGR colours and blink, for a terminal (less -R).
 std::string ScreenAnsi(const Cells& cells);
+
+struct VgaFont;
 // One self-contained page: each screen as 80x25 cells of 8x16 pixels in
-// the VGA palette; blinking cells blink.
+// the VGA palette, each cell drawn from the font's glyph (a glyph sheet in
+// the page), so it looks as the PNG does; blinking cells blink.
 std::string ScreensHtml(const std::vector<Cells>& screens, const std::vector<std::string>& captions,
-                        const std::string& title);
+                        const std::string& title, const VgaFont& font);
 
 // Code page 437 bytes as UTF-8, CR LF as LF (printed text).
 std::string PrintedText(const std::string& bytes);
