@@ -693,11 +693,20 @@ void LintText(const ShellFile& file, Role role, Report& report)
         }
     }
     if (menuEnds) {
+        // The shell's own words for it: the menu pass once more.
+        text = bytes;
+        ResetRunState();
+        set = DocumentSet{};
+        SetUpRecords(set);
+        set.files[FILE_MENU] = {text.data(), static_cast<int32_t>(text.size())};
+        try {
+            MenuPass(set, {});
+        } catch (const HeadlessExit&) {
+        }
         int line, col;
         positions.At(length, line, col);
         report.Add("menu-without-ep", line, col,
-                   "the menu has no ^EP before its end: the shell stops with 'SHELL ERROR : MENU.SHL has no ^EP "
-                   "before its end.'");
+                   "the menu has no ^EP before its end: the shell stops with " + Quoted(HeadlessStdout()));
     }
     if (stopped) {
         int line = 1, col = 1;
