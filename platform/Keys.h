@@ -26,3 +26,7 @@ constexpr int SCAN_F12 = 134;
 // PC_KEY_EXTENDED | scan code, and "nothing waits" is PC_KEY_NONE.
 constexpr int PC_KEY_EXTENDED = 0x100;
 constexpr int PC_KEY_NONE = -1;
+// A notch of the mouse wheel, also from BackendReadKey: the console turns
+// it into Page Up or Page Down where paging asked for it, else drops it.
+constexpr int PC_KEY_WHEEL_UP = 0x200;
+constexpr int PC_KEY_WHEEL_DOWN = 0x201;
