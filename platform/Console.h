@@ -33,6 +33,9 @@ void SetCursorShape(int shape);
 int GetKey();
 // Non-zero when a key code waits to be read.  Never blocks.
 int KeyWaiting();
+// While on, a notch of the mouse wheel reads as Page Up (wheel up) or Page
+// Down (wheel down); otherwise the wheel gives no key.  Off at start.
+void SetWheelPaging(bool on);
 // Copies count bytes of character/attribute pairs into the screen from
 // column 1, row 1 on (never more than the screen holds).
 void CopyToVideo(const uint8_t* src, size_t count);

@@ -10,6 +10,20 @@ namespace {
 ConsoleState state;
 int pendingScan = -1;   // scan code of an extended key whose 0 was read
 int peekedKey = PC_KEY_NONE;  // key fetched by KeyWaiting, not yet read
+bool wheelPaging;  // a wheel notch reads as a page key
+
+// The next key from the back end; a wheel notch is a page key while paging
+// asked for it, and no key otherwise.
+int ReadBackendKey(bool wait)
+{
+    for (;;) {
+        int key = BackendReadKey(wait);
+        if (key != PC_KEY_WHEEL_UP && key != PC_KEY_WHEEL_DOWN)
+            return key;
+        if (wheelPaging)
+            return PC_KEY_EXTENDED | (key == PC_KEY_WHEEL_UP ? SCAN_PGUP : SCAN_PGDN);
+    }
+}
 
 void BlankCells(uint8_t attr)
 {
@@ -91,6 +105,7 @@ void ConsoleReset()
     BlankCells(0x07);
     pendingScan = -1;
     peekedKey = PC_KEY_NONE;
+    wheelPaging = false;
 }
 
 void SetColorTextMode()
@@ -170,7 +185,7 @@ int GetKey()
     int key = peekedKey;
     peekedKey = PC_KEY_NONE;
     if (key == PC_KEY_NONE)
-        key = BackendReadKey(true);
+        key = ReadBackendKey(true);
     if (key & PC_KEY_EXTENDED) {
         pendingScan = key & 0xFF;
         return 0;
@@ -182,8 +197,13 @@ int KeyWaiting()
 {
     if (pendingScan >= 0 || peekedKey != PC_KEY_NONE)
         return 1;
-    peekedKey = BackendReadKey(false);
+    peekedKey = ReadBackendKey(false);
     return peekedKey != PC_KEY_NONE;
+}
+
+void SetWheelPaging(bool on)
+{
+    wheelPaging = on;
 }
 
 void CopyToVideo(const uint8_t* src, size_t count)

@@ -17,7 +17,7 @@ struct ConsoleState {
 
 const ConsoleState& ConsoleSnapshot();
 // Back to the state at program start: attribute 07h, cursor at 1,1, blank
-// cells, no text mode, no pending scan code.
+// cells, no text mode, no pending scan code, no wheel paging.
 void ConsoleReset();
 
 inline uint8_t CellChar(const ConsoleState& s, int col, int row)

@@ -130,6 +130,7 @@ bool ChooseNextPage(Layout& s)
 // was cleared).
 bool PageEnd(Layout& s, int16_t& result)
 {
+    bool turned;
     if (tpRecursing) {
         layoutFault = LayoutFault::PAGE_END_IN_STATUS_LINE;
         ShellQuit("SHELL ERROR : Can't use ^EP when recursing!");
@@ -157,7 +158,11 @@ bool PageEnd(Layout& s, int16_t& result)
         DrawStatusLine(s, browseStatus);
         DrawPageNumber(s);
         RestoreRecordColours(s);
-        if (!ChooseNextPage(s)) {
+        // The mouse wheel turns pages here, one page a notch.
+        SetWheelPaging(true);
+        turned = ChooseNextPage(s);
+        SetWheelPaging(false);
+        if (!turned) {
             result = 0;
             return true;
         }

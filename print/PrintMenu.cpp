@@ -77,6 +77,8 @@ void ShowProgressScreen()
     SetAttribute(0x74);
     MoveCursor(31, 22);
     ConsolePrint("Press ESC to abort");
+    // Readers start at the notice, not where the last dialogue left them.
+    SetReadingPosition(30, 12);
 }
 
 // A fatal error while a job is open ends the job, so what was written

@@ -8,6 +8,9 @@
 // In a larger window the 80x25 screen sits in the middle, the rest black.
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -26,21 +29,10 @@
 #include "platform/Backend.h"
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
-#include "platform/KeyMap.h"
+#include "platform/KeyDecoder.h"
 #include "platform/Printer.h"
 #include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
-
-static_assert(NC_KEY_DOWN == KEY_DOWN && NC_KEY_UP == KEY_UP && NC_KEY_LEFT == KEY_LEFT
-              && NC_KEY_RIGHT == KEY_RIGHT && NC_KEY_HOME == KEY_HOME
-              && NC_KEY_BACKSPACE == KEY_BACKSPACE && NC_KEY_F0 == KEY_F0 && NC_KEY_DC == KEY_DC
-              && NC_KEY_IC == KEY_IC && NC_KEY_NPAGE == KEY_NPAGE && NC_KEY_PPAGE == KEY_PPAGE
-              && NC_KEY_ENTER == KEY_ENTER && NC_KEY_LL == KEY_LL && NC_KEY_A1 == KEY_A1
-              && NC_KEY_A3 == KEY_A3 && NC_KEY_B2 == KEY_B2 && NC_KEY_C1 == KEY_C1
-              && NC_KEY_C3 == KEY_C3 && NC_KEY_BTAB == KEY_BTAB && NC_KEY_BEG == KEY_BEG
-              && NC_KEY_END == KEY_END && NC_KEY_FIND == KEY_FIND && NC_KEY_SELECT == KEY_SELECT
-              && NC_KEY_RESIZE == KEY_RESIZE,
-              "KeyMap's key codes differ from this curses library's");
 
 namespace {
 
@@ -57,6 +49,9 @@ const char programName[] = "starvane-shell";
 // The first failure to write to standard output (an errno), 0 while none.
 int stdoutError;
 const char smallNotice[] = "Please make the window at least 80x25";
+const char windowTitle[] = "Starvane Text Shell";
+// Ctrl-L repaints the screen, as in less and vi; it is no key of the shell.
+constexpr int KEY_REPAINT = 0x0C;
 
 // One byte's glyph as ncurses draws it: a character and the attributes it
 // needs (the alternate character set for line-drawing pieces).
@@ -77,6 +72,12 @@ FILE* ttyFile;
 int ttyFd = -1;
 bool started;
 bool repaintAll;
+// The size notice is on the screen: keys are read and dropped.
+bool noticeShown;
+KeyDecoder keys;
+// SIGWINCH writes a byte here, which wakes the wait for keys.
+int resizePipe[2] = {-1, -1};
+volatile sig_atomic_t resizePending;
 unsigned shownGeneration;
 // The model's cells as the window holds them, when drawnKnown: rows that
 // have not changed since are not converted and handed over again.
@@ -328,6 +329,7 @@ void Render()
         werase(stdscr);
         NoteCleared();
     }
+    noticeShown = !fits;
     if (fits)
         DrawModel();
     else
@@ -335,29 +337,6 @@ void Render()
     shownGeneration = s.generation;
     repaintAll = false;
     wrefresh(stdscr);
-}
-
-// Cursor keys, Home and End in both forms xterm sends them (normal and
-// application cursor mode) and the VT220/rxvt Home and End, for terminal
-// descriptions that list only one form.  The keypad mode that picks the
-// form is not always what the description expects: after a stop and
-// continue ncurses does not switch it back on.
-void DefineExtraKeys()
-{
-    struct Extra {
-        const char* seq;
-        int code;
-    };
-    const Extra extras[] = {
-        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
-        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},   {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
-        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},  {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
-    };
-    for (const Extra& e : extras) {
-        if (key_defined(e.seq) == 0)
-            define_key(e.seq, e.code);
-    }
 }
 
 // NO_COLOR (set and not empty) asks for no colours; STARVANE_COLOR=always
@@ -377,25 +356,6 @@ void SetUpColors()
     if (!ColorsWanted() || !has_colors() || start_color() == ERR)
         return;
     depth = DepthForColors(COLORS);
-}
-
-enum ReadResult { READ_KEY, READ_DROPPED, READ_RESIZE, READ_NOTHING };
-
-// One key from the terminal as its PC code in key.
-ReadResult ReadOneKey(int& key)
-{
-    wint_t ch;
-    int kind = wget_wch(stdscr, &ch);
-    if (kind == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE)
-            return READ_RESIZE;
-        key = MapFunctionKey(static_cast<int>(ch));
-    } else if (kind == OK) {
-        key = MapCharKey(static_cast<uint32_t>(ch));
-    } else {
-        return READ_NOTHING;
-    }
-    return key == PC_KEY_NONE ? READ_DROPPED : READ_KEY;
 }
 
 // Refuses, before anything is sent, a terminal the screen cannot be drawn
@@ -491,6 +451,133 @@ void NoFlowControl()
         def_prog_mode();
 }
 
+// The character of a byte in a single-byte locale, for keys typed in it.
+uint32_t LocaleByte(uint8_t byte)
+{
+    wint_t ch = btowc(byte);
+    return ch == WEOF ? 0xFFFD : static_cast<uint32_t>(ch);
+}
+
+// The key decoder for the locale, with the keys of the terminal's
+// description on top of the forms every terminal is read in.
+void SetUpKeys()
+{
+    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    keys = KeyDecoder(utf8 || MB_CUR_MAX > 1 ? nullptr : LocaleByte);
+    const struct {
+        const char* cap;
+        int scan;
+    } caps[] = {
+        {"kcuu1", SCAN_UP},   {"kcud1", SCAN_DOWN}, {"kcub1", SCAN_LEFT}, {"kcuf1", SCAN_RIGHT},
+        {"khome", SCAN_HOME}, {"kend", SCAN_END},   {"kpp", SCAN_PGUP},   {"knp", SCAN_PGDN},
+        {"kich1", SCAN_INS},  {"kdch1", SCAN_DEL},  {"kcbt", SCAN_BACKTAB},
+        {"kf1", SCAN_F1},     {"kf2", SCAN_F1 + 1}, {"kf3", SCAN_F1 + 2}, {"kf4", SCAN_F1 + 3},
+        {"kf5", SCAN_F1 + 4}, {"kf6", SCAN_F1 + 5}, {"kf7", SCAN_F1 + 6}, {"kf8", SCAN_F1 + 7},
+        {"kf9", SCAN_F1 + 8}, {"kf10", SCAN_F1 + 9}, {"kf11", SCAN_F11}, {"kf12", SCAN_F12},
+    };
+    for (const auto& c : caps) {
+        const char* seq = tigetstr(c.cap);
+        if (seq != nullptr && seq != reinterpret_cast<char*>(-1))
+            keys.AddKeyString(seq, PC_KEY_EXTENDED | c.scan);
+    }
+}
+
+// Whether the terminal shows a title: its description says how to set a
+// status line, or it is of a kind that has a title bar.
+bool HasTitle()
+{
+    const char* tsl = tigetstr("tsl");
+    if (tsl != nullptr && tsl != reinterpret_cast<char*>(-1))
+        return true;
+    const char* term = std::getenv("TERM");
+    const char* const titled[] = {"xterm", "rxvt", "gnome", "konsole", "vte", "alacritty",
+                                  "kitty", "foot", "tmux", "putty", "st-", "wezterm"};
+    for (const char* kind : titled) {
+        if (term && std::strncmp(term, kind, std::strlen(kind)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The modes switched on while the shell runs: mouse reports (for the
+// wheel; SGR form) and the window title, the old one kept on the
+// terminal's title stack.  The restore switches them off again.
+void SetUpRunningModes()
+{
+    char on[256] = "\033[?1000h\033[?1006h";
+    char off[64] = "\033[?1006l\033[?1000l";
+    if (HasTitle()) {
+        // Pushed and popped here whether or not the description's smcup
+        // and rmcup do it too: the pairs balance in either order.
+        std::strcat(on, "\033[22;0t");
+        std::strcat(off, "\033[23;0t");
+        const char* tsl = tigetstr("tsl");
+        const char* fsl = tigetstr("fsl");
+        size_t n = std::strlen(on);
+        if (tsl != nullptr && tsl != reinterpret_cast<char*>(-1) && fsl != nullptr
+            && fsl != reinterpret_cast<char*>(-1)) {
+            std::snprintf(on + n, sizeof on - n, "%s%s%s", tiparm(tsl, 0), windowTitle, fsl);
+        } else {
+            std::snprintf(on + n, sizeof on - n, "\033]2;%s\007", windowTitle);
+        }
+    }
+    RestoreSetRunningModes(off);
+    WriteAll(ttyFd, on, std::strlen(on));
+}
+
+void OnResize(int)
+{
+    int savedErrno = errno;
+    resizePending = 1;
+    char byte = 0;
+    if (write(resizePipe[1], &byte, 1) < 0) {
+        // The pipe is full: a wake-up is pending anyway.
+    }
+    errno = savedErrno;
+}
+
+// A resize wakes the wait for keys through a pipe.  Installed before
+// ncurses starts, which then leaves SIGWINCH to us.
+void CatchResize()
+{
+    if (pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        NoTerminal("cannot make a pipe", std::strerror(errno));
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = OnResize;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGWINCH, &act, nullptr);
+}
+
+void TakeResize()
+{
+    char drain[64];
+    while (read(resizePipe[0], drain, sizeof drain) > 0) {
+    }
+    resizePending = 0;
+    int rows;
+    int cols;
+    if (WindowSize(ttyFd, rows, cols))
+        resizeterm(rows, cols);
+    NoteWindowSize();
+    repaintAll = true;
+}
+
+enum WaitResult { WAIT_INPUT, WAIT_RESIZE, WAIT_TIMEOUT, WAIT_INTERRUPTED, WAIT_FAILED };
+
+WaitResult WaitForInput(int timeoutMs)
+{
+    struct pollfd fds[2] = {{ttyFd, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, timeoutMs);
+    if (n < 0)
+        return errno != EINTR ? WAIT_FAILED : resizePending ? WAIT_RESIZE : WAIT_INTERRUPTED;
+    if (n == 0)
+        return WAIT_TIMEOUT;
+    if (fds[1].revents & POLLIN)
+        return WAIT_RESIZE;
+    return WAIT_INPUT;
+}
+
 [[noreturn]] void LostTerminal()
 {
     BackendRestore();
@@ -521,6 +608,7 @@ void BackendStartDisplay()
     if (!ttyFile)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
     InstallSignalHandlers();
+    CatchResize();
     // From here the terminal has something to put back.
     RestoreArm();
     AskForFullSize(ttyFd);
@@ -534,18 +622,22 @@ void BackendStartDisplay()
         NoTerminal("unknown terminal type", term && *term ? term : "(TERM not set)");
     }
     set_term(termScreen);
+    SetUpRunningModes();
     RestorePrepare();
     NoteWindowSize();
     started = true;
     cbreak();
     noecho();
     nonl();
+    // Keys are read from the terminal by the key decoder; the keypad stays
+    // in its numeric mode, as a PC's with Num Lock on.  Typed-ahead keys do
+    // not cut an update short.
+    typeahead(-1);
     intrflush(stdscr, FALSE);
     NoFlowControl();
-    keypad(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     SetUpColors();
-    DefineExtraKeys();
+    SetUpKeys();
     BuildGlyphs();
     repaintAll = true;
 }
@@ -560,25 +652,48 @@ int BackendReadKey(bool wait)
     if (!started)
         BackendStartDisplay();
     int failures = 0;
+    int escDelay = get_escdelay();
     for (;;) {
         Render();
-        wtimeout(stdscr, wait ? -1 : 0);
-        int key = PC_KEY_NONE;
-        switch (ReadOneKey(key)) {
-        case READ_KEY:
-            return key;
-        case READ_RESIZE:
-            NoteWindowSize();
+        int key = keys.Next();
+        if (key == KEY_REPAINT) {
+            clearok(curscr, TRUE);
             repaintAll = true;
+            continue;
+        }
+        // Keys typed while the notice asks for a larger window were typed
+        // at a screen the user could not see.
+        if (key != PC_KEY_NONE && !noticeShown)
+            return key;
+        if (key != PC_KEY_NONE)
+            continue;
+        int timeout = keys.Holding() ? escDelay : wait ? -1 : 0;
+        switch (WaitForInput(timeout)) {
+        case WAIT_INPUT: {
+            char bytes[128];
+            ssize_t n = read(ttyFd, bytes, sizeof bytes);
+            if (n > 0) {
+                failures = 0;
+                keys.Feed(bytes, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // End of input or an error: the terminal hung up.
+                if (++failures > MAX_FAILED_READS)
+                    LostTerminal();
+            }
             break;
-        case READ_DROPPED:
-            failures = 0;
+        }
+        case WAIT_RESIZE:
+            TakeResize();
             break;
-        case READ_NOTHING:
-            if (!wait)
+        case WAIT_TIMEOUT:
+            if (keys.Holding())
+                keys.Expire();
+            else if (!wait)
                 return PC_KEY_NONE;
-            // A blocking read ends without a key after a signal; one that
-            // keeps failing means the terminal is gone.
+            break;
+        case WAIT_INTERRUPTED:
+            break;
+        case WAIT_FAILED:
             if (++failures > MAX_FAILED_READS)
                 LostTerminal();
             break;

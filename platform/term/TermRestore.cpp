@@ -40,6 +40,8 @@ volatile sig_atomic_t armed;
 Sequence leaveAttributes;
 // To the first column of the bottom row.
 Sequence toBottom;
+// Mouse reports off, the old window title back.
+Sequence runningModes;
 // Cursor shown, keypad back in its normal mode, main screen back.
 Sequence leaveScreen;
 // The window back to the size it had at start.
@@ -159,6 +161,14 @@ void RestoreSetWindowSize(int rows, int cols)
     End();
 }
 
+void RestoreSetRunningModes(const char* off)
+{
+    Begin(runningModes);
+    for (const char* p = off; *p; p++)
+        AppendByte(*p);
+    End();
+}
+
 void RestoreArm()
 {
     armed = 1;
@@ -182,7 +192,8 @@ void RestoreTerminal()
     int flags = fcntl(ttyFd, F_GETFL);
     if (flags != -1)
         fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
-    const Sequence* sequences[] = {&leaveAttributes, &toBottom, &leaveScreen, &oldSize};
+    const Sequence* sequences[] = {&leaveAttributes, &toBottom, &runningModes,
+                                     &leaveScreen, &oldSize};
     for (const Sequence* seq : sequences) {
         if (!WriteSequence(*seq, deadline))
             break;

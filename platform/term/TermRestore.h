@@ -18,6 +18,9 @@ void RestoreSetBottomRow(int row);
 // The window size to ask for on the way out, once the window was resized
 // at start-up; rows 0 asks for nothing.
 void RestoreSetWindowSize(int rows, int cols);
+// What switches off the modes set while running (mouse reports, the
+// window title); written before the main screen comes back.
+void RestoreSetRunningModes(const char* off);
 // From here on the restore has something to undo (until it has run).
 void RestoreArm();
 bool RestoreArmed();

@@ -4,38 +4,6 @@
 
 namespace {
 
-constexpr int Ext(int scan)
-{
-    return PC_KEY_EXTENDED | scan;
-}
-
-TEST(KeyMapTest, FunctionKeysGiveScanCodes)
-{
-    const struct {
-        int code;
-        int want;
-    } cases[] = {
-        {NC_KEY_UP, Ext(72)},     {NC_KEY_DOWN, Ext(80)},   {NC_KEY_LEFT, Ext(75)},
-        {NC_KEY_RIGHT, Ext(77)},  {NC_KEY_PPAGE, Ext(73)},  {NC_KEY_NPAGE, Ext(81)},
-        {NC_KEY_HOME, Ext(71)},   {NC_KEY_END, Ext(79)},    {NC_KEY_IC, Ext(82)},
-        {NC_KEY_DC, Ext(83)},     {NC_KEY_F0 + 1, Ext(59)}, {NC_KEY_F0 + 5, Ext(63)},
-        {NC_KEY_F0 + 10, Ext(68)}, {NC_KEY_F0 + 11, Ext(133)}, {NC_KEY_F0 + 12, Ext(134)},
-        {NC_KEY_BTAB, Ext(15)},
-        // keypad corners and the old terminals' Find and Select
-        {NC_KEY_A1, Ext(71)},     {NC_KEY_A3, Ext(73)},     {NC_KEY_C1, Ext(79)},
-        {NC_KEY_C3, Ext(81)},     {NC_KEY_FIND, Ext(71)},   {NC_KEY_SELECT, Ext(79)},
-        {NC_KEY_LL, Ext(79)},
-        // plain keys that arrive as function keys
-        {NC_KEY_ENTER, 13},       {NC_KEY_BACKSPACE, 8},
-        // no PC code: dropped
-        {NC_KEY_B2, PC_KEY_NONE},    {NC_KEY_BEG, PC_KEY_NONE},   {NC_KEY_RESIZE, PC_KEY_NONE},
-        {NC_KEY_F0, PC_KEY_NONE},    {NC_KEY_F0 + 13, PC_KEY_NONE}, {0777, PC_KEY_NONE},
-        {01000, PC_KEY_NONE},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MapFunctionKey(c.code), c.want) << "curses code 0" << std::oct << c.code;
-}
-
 TEST(KeyMapTest, CharactersGivePcCodes)
 {
     const struct {

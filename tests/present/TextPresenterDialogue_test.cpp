@@ -119,6 +119,10 @@ TEST_F(DialogueTest, KeysAndResultsOfEachMode)
         {"menu takes a scan code equal to a digit", TP_MENU, {ExtendedKey('4')}, 4, 0},
         {"menu takes a scan code 27 as ESC", TP_MENU, {ExtendedKey(KB_ESC)}, 6, 0},
         {"menu drops an arrow key", TP_MENU, {PGDN, '2'}, 2, 0},
+        {"menu drops Alt+5 and Alt+2", TP_MENU, {ExtendedKey(0x7C), ExtendedKey(0x79), '3'}, 3, 0},
+        {"menu drops the wheel", TP_MENU, {PC_KEY_WHEEL_UP, PC_KEY_WHEEL_DOWN, '2'}, 2, 0},
+        {"any key is no wheel notch", TP_ANYKEY, {PC_KEY_WHEEL_DOWN, KB_ESC}, 0, 0},
+        {"choose drops the wheel", TP_CHOOSE12, {PC_KEY_WHEEL_DOWN, '1'}, 1, 0},
         {"enter/esc ENTER", TP_ENTERESC, {KB_ENTER}, 1, 0},
         {"enter/esc ESC", TP_ENTERESC, {KB_ESC}, 0, 0},
         {"enter/esc drops others", TP_ENTERESC, {'y', '1', PGDN, KB_ENTER}, 1, 0},
@@ -201,6 +205,8 @@ TEST_F(DialogueTest, PageKeysTurnPagesWithinTheDocument)
         {"upper-case K turns back", {'M', 'K'}, 1},
         {"lower-case letters do nothing", {'p', 'q', 'm', 'x', 13}, 1},
         {"other extended keys do nothing", {ExtendedKey(71), ExtendedKey(79), PGDN}, 2},
+        {"Alt+2 and Alt+5 do nothing", {ExtendedKey(0x79), ExtendedKey(0x7C)}, 1},
+        {"a wheel notch turns one page", {PC_KEY_WHEEL_DOWN, PC_KEY_WHEEL_DOWN, PC_KEY_WHEEL_UP}, 2},
     };
     const char* bodies[] = {"First page text", "Two", "Three"};
     for (const Case& c : cases) {

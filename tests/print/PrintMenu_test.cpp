@@ -194,6 +194,9 @@ TEST_F(PrintMenuTest, ManualShowsTheProgressScreen)
         EXPECT_EQ(CellAttr(s, col, 22), 0x74) << col;
     EXPECT_EQ(CellChar(s, 29, 12), '.');
     EXPECT_EQ(RowText(3, 1, 80), std::string(80, '.'));
+    // A reader starts at the notice.
+    EXPECT_EQ(s.readCol, 30);
+    EXPECT_EQ(s.readRow, 12);
     EXPECT_EQ(HeadlessPrinterOutput(), BANNER);
 }
 
