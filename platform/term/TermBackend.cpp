@@ -502,10 +502,40 @@ bool HasTitle()
 // The modes switched on while the shell runs: mouse reports (for the
 // wheel; SGR form) and the window title, the old one kept on the
 // terminal's title stack.  The restore switches them off again.
+char runningOn[256];
+char runningOff[64];
+struct sigaction cursesStop;
+
+// A stop (Ctrl-Z) switches the running modes off around ncurses' own
+// handling, which leaves the full-screen mode, stops, and comes back:
+// the shell the user returns to gets no mouse reports and its title.
+// Only write(2) is added, which is safe in a signal handler.
+void OnStop(int sig)
+{
+    int savedErrno = errno;
+    WriteAll(ttyFd, runningOff, std::strlen(runningOff));
+    cursesStop.sa_handler(sig);
+    WriteAll(ttyFd, runningOn, std::strlen(runningOn));
+    errno = savedErrno;
+}
+
+void WrapStopHandler()
+{
+    struct sigaction current;
+    if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_DFL
+        || current.sa_handler == SIG_IGN || (current.sa_flags & SA_SIGINFO) != 0)
+        return;
+    cursesStop = current;
+    current.sa_handler = OnStop;
+    sigaction(SIGTSTP, &current, nullptr);
+}
+
 void SetUpRunningModes()
 {
-    char on[256] = "\033[?1000h\033[?1006h";
-    char off[64] = "\033[?1006l\033[?1000l";
+    char* on = runningOn;
+    char* off = runningOff;
+    std::strcpy(on, "\033[?1000h\033[?1006h");
+    std::strcpy(off, "\033[?1006l\033[?1000l");
     if (HasTitle()) {
         // Pushed and popped here whether or not the description's smcup
         // and rmcup do it too: the pairs balance in either order.
@@ -514,15 +544,17 @@ void SetUpRunningModes()
         const char* tsl = tigetstr("tsl");
         const char* fsl = tigetstr("fsl");
         size_t n = std::strlen(on);
+        size_t room = sizeof runningOn - n;
         if (tsl != nullptr && tsl != reinterpret_cast<char*>(-1) && fsl != nullptr
             && fsl != reinterpret_cast<char*>(-1)) {
-            std::snprintf(on + n, sizeof on - n, "%s%s%s", tiparm(tsl, 0), windowTitle, fsl);
+            std::snprintf(on + n, room, "%s%s%s", tiparm(tsl, 0), windowTitle, fsl);
         } else {
-            std::snprintf(on + n, sizeof on - n, "\033]2;%s\007", windowTitle);
+            std::snprintf(on + n, room, "\033]2;%s\007", windowTitle);
         }
     }
     RestoreSetRunningModes(off);
     WriteAll(ttyFd, on, std::strlen(on));
+    WrapStopHandler();
 }
 
 void OnResize(int)

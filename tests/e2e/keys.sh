@@ -3,10 +3,10 @@
 # the bytes of the page, cursor, Home/End, F1 and Alt keys (xterm, VT220,
 # rxvt and Linux console forms) turn a document's page or do nothing, and
 # never leave the document or hand off; at the menu they do nothing.  The
-# wheel (SGR mouse reports) turns one page a notch, mouse reports and the
-# window title are on while the shell runs and put back on the way out,
-# Ctrl-L repaints over stray output, keys typed at the size notice are
-# dropped, and keys typed before the first menu still count.
+# wheel (SGR mouse reports) turns one page a notch; mouse reports and the
+# window title are on while the shell runs and put back on the way out and
+# at a stop; Ctrl-L repaints over stray output; keys typed at the size
+# notice are dropped; keys typed before the first menu still count.
 # usage: bash keys.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -116,6 +116,25 @@ status=$(e2e_status) || exit 1
 [ "$status" = 143 ] || e2e_fail "status $status after SIGTERM"
 [ "$(e2e_pane '#{mouse_sgr_flag}#{mouse_standard_flag}')" = 00 ] || e2e_fail "mouse reports left on after SIGTERM"
 [ "$(e2e_pane '#{pane_title}')" = "$title_before" ] || e2e_fail "title not put back after SIGTERM"
+
+# A stop (Ctrl-Z) gives the user's shell back its title and no mouse
+# reports; fg brings both back, with the screen.
+e2e_start "$work" env PS1='$ ' bash --norc --noprofile -i
+e2e_type "$start"
+e2e_keys Enter
+e2e_wait_for "[ESC] to Quit"
+e2e_wait_pane '#{mouse_sgr_flag}#{mouse_standard_flag}' 11
+e2e_keys C-z
+e2e_wait_for "Stopped"
+e2e_wait_pane '#{mouse_sgr_flag}#{mouse_standard_flag}' 00
+[ "$(e2e_pane '#{pane_title}')" = "$title_before" ] || e2e_fail "title not put back at a stop"
+e2e_type fg
+e2e_keys Enter
+e2e_wait_for "[ESC] to Quit"
+e2e_wait_pane '#{mouse_sgr_flag}#{mouse_standard_flag}' 11
+[ "$(e2e_pane '#{pane_title}')" = "Starvane Text Shell" ] || e2e_fail "title not set again after fg"
+send 32
+e2e_wait_for "Page 1 of "
 
 # Keys typed at the size notice are dropped; the menu is drawn first once
 # the window is large enough.
