@@ -294,7 +294,8 @@ struct Orphan {
     int id;
 };
 std::vector<Orphan> orphans;
-// Titles whose job given up on turned out to be printing or printed.
+// Titles whose job given up on turned out to be printing or printed, as
+// the last status query found: they answer the print that follows it.
 std::vector<std::string> printedTitles;
 
 // A tag unique to this run of the program, for the names of its jobs.
@@ -379,6 +380,7 @@ bool SettleOrphans(const CupsLibrary& cups, Connection& c)
 
 uint8_t CupsStatus()
 {
+    printedTitles.clear();
     const CupsLibrary* cups = Cups();
     if (!cups)
         return STATUS_NO_DESTINATION;
