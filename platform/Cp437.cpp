@@ -154,3 +154,31 @@ char Cp437Ascii(uint8_t ch)
         return static_cast<char>(ch);
     return highAscii[ch - 0x80];
 }
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void Cp437TextToUtf8(const char* data, size_t n, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < n; i++) {
+        auto byte = static_cast<uint8_t>(data[i]);
+        AppendUtf8(out, byte < 0x80 ? byte : Cp437ToUnicode(byte));
+    }
+}

@@ -3,7 +3,9 @@
 // terminal line-drawing set, and an ASCII look-alike as the last resort.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The glyph of a byte.  The control bytes 01h-1Fh and 7Fh show as the
 // pictures the PC draws for them; 00h shows as a blank.
@@ -51,3 +53,11 @@ Cp437Line Cp437LineGlyph(uint8_t ch);
 // A printable ASCII character (20h-7Eh) that looks most like the byte's
 // glyph; ASCII bytes answer themselves.
 char Cp437Ascii(uint8_t ch);
+
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// Text in code page 437 as UTF-8, into out (replaced): ASCII and the control
+// bytes (line ends, form feeds) stay as they are, the upper half becomes
+// its glyphs.
+void Cp437TextToUtf8(const char* data, size_t n, std::string& out);

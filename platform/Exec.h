@@ -1,4 +1,5 @@
-// Program replacement: another program takes over the process.
+// Finding the program to hand over to, and the DOS emulator that runs a DOS
+// program (ReplaceProgram, in platform/Backend.h, does the hand-over).
 #pragma once
 
 #include <string>
@@ -8,16 +9,6 @@
 // case ignored, never searched on PATH), or empty when there is no such
 // file.  Whether it can be run is for ReplaceProgram to find out.
 std::string LocateProgram(const char* name);
-
-// Replaces the running program by name, which receives its located path as
-// argument 0 and then args, each one whole, and the environment unchanged.
-// A DOS program, which the system refuses to start, is run in a DOS
-// emulator instead (DosHandOff).  The terminal is restored and output
-// flushed first.  Returns -1, and only when the program could not be
-// started: when there is no such file (why stays empty), or when the file
-// is there but cannot be run (why says so: "cannot start
-// /path/TOLVERN.EXE: Permission denied").
-int ReplaceProgram(const char* name, const std::vector<std::string>& args, std::string& why);
 
 // After the file at path, located for name, was refused with error (an
 // errno value): when it is a DOS program, the argument vector of the DOS

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Keys.h"
-#include "platform/Printer.h"
 #include "platform/ShellQuit.h"
 #include "present/Markup.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "platform/Backend.h"
 #include "platform/Console.h"
-#include "platform/Printer.h"
 #include "platform/ShellQuit.h"
 #include "print/PrintDocument.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Printer.h"
+#include "platform/Backend.h"
 #include "print/PrintDocument.h"
 
 int PrinterReady()

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "platform/Backend.h"
 #include "platform/Exec.h"
 #include "platform/headless/Headless.h"
 

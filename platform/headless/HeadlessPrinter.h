@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Printer.h"
+#include "platform/Backend.h"
 
 enum HeadlessPrinterFailure {
     PRINTER_JOBS_SUCCEED,   // every job opens and finishes

@@ -1,6 +1,5 @@
-// The printer of the program: a file named by STARVANE_PRINT_FILE when that
-// is set (see FilePrinter.cpp), otherwise the default destination of the
-// system's print spooler.  The spooler's library is loaded the first time
+// The printer as the default destination of the system's print spooler
+// (TermPrinter.cpp chooses it).  The spooler's library is loaded the first time
 // printing needs it, so starting the program, the menu and the documents
 // never pay for it, and a system without it only has no printer.
 //
@@ -18,7 +17,7 @@
 // the run, so that one given up on (even before its number was known) can
 // be found later: cancelled while it is still queued, or, when it printed
 // after all, not printed a second time.
-#include "platform/Printer.h"
+#include "platform/term/CupsPrinter.h"
 
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -30,14 +29,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <cups/cups.h>
 
+#include "platform/Backend.h"
 #include "platform/Cp437.h"
 #include "platform/term/Deadline.h"
-#include "platform/term/FilePrinter.h"
+#include "platform/term/Sigpipe.h"
 
 namespace {
 
@@ -251,23 +252,6 @@ void Disconnect(const CupsLibrary& cups, Connection& c)
     c.http = nullptr;
 }
 
-// A spooler that goes away mid-job must end the job, not the program.
-struct sigaction savedPipeAction;
-
-void IgnoreBrokenPipe()
-{
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &savedPipeAction);
-}
-
-void RestoreBrokenPipe()
-{
-    sigaction(SIGPIPE, &savedPipeAction, nullptr);
-}
-
 // --- The spooler -------------------------------------------------------------
 
 struct CupsJob {
@@ -282,6 +266,8 @@ struct CupsJob {
     std::string converted;
 };
 CupsJob job;
+// A spooler that goes away mid-job must end the job, not the program.
+std::optional<ScopedSigpipeIgnore> jobPipeIgnored;
 
 // A job given up on while the spooler did not answer: it may still sit in
 // the queue, or print when the spooler wakes up, although the user was told
@@ -378,6 +364,8 @@ bool SettleOrphans(const CupsLibrary& cups, Connection& c)
     return !TimedOut(c);
 }
 
+}  // namespace
+
 uint8_t CupsStatus()
 {
     printedTitles.clear();
@@ -390,7 +378,7 @@ uint8_t CupsStatus()
         Disconnect(*cups, c);
         return STATUS_NO_DESTINATION;
     }
-    IgnoreBrokenPipe();
+    ScopedSigpipeIgnore pipeIgnored;
     uint8_t status = STATUS_NO_DESTINATION;
     cups_dest_t* dest = nullptr;
     if (SettleOrphans(*cups, c))
@@ -407,7 +395,6 @@ uint8_t CupsStatus()
     if (dest)
         cups->freeDests(1, dest);
     Disconnect(*cups, c);
-    RestoreBrokenPipe();
     return status;
 }
 
@@ -421,12 +408,13 @@ void CupsLetGo()
     Connection c;
     Exchange exchange(*cups, c, STATUS_WAIT_MS);
     if (Connect(*cups, c, exchange)) {
-        IgnoreBrokenPipe();
+        ScopedSigpipeIgnore pipeIgnored;
         SettleOrphans(*cups, c);
-        RestoreBrokenPipe();
     }
     Disconnect(*cups, c);
 }
+
+namespace {
 
 void EndJob(const CupsLibrary& cups)
 {
@@ -436,8 +424,10 @@ void EndJob(const CupsLibrary& cups)
     job.open = false;
     job.id = 0;
     job.converted.clear();
-    RestoreBrokenPipe();
+    jobPipeIgnored.reset();
 }
+
+}  // namespace
 
 bool CupsOpen(const char* title)
 {
@@ -453,7 +443,7 @@ bool CupsOpen(const char* title)
             return false;
         }
     }
-    IgnoreBrokenPipe();
+    jobPipeIgnored.emplace();
     cups_dest_t* dest;
     {
         Exchange exchange(*cups, job.conn, JOB_STEP_WAIT_MS);
@@ -501,35 +491,13 @@ bool CupsOpen(const char* title)
     return true;
 }
 
-// Code page 437 as UTF-8: ASCII and the control bytes (line ends, form
-// feeds) stay as they are, the upper half becomes its glyphs.
-void ToUtf8(const char* data, size_t n, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < n; i++) {
-        auto byte = static_cast<uint8_t>(data[i]);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            continue;
-        }
-        char32_t cp = Cp437ToUnicode(byte);
-        if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void CupsWrite(const char* data, size_t n)
 {
     const CupsLibrary* cups = Cups();
     if (!cups || job.id == 0 || job.failed || n == 0)
         return;
     if (job.utf8) {
-        ToUtf8(data, n, job.converted);
+        Cp437TextToUtf8(data, n, job.converted);
         data = job.converted.data();
         n = job.converted.size();
     }
@@ -540,8 +508,11 @@ void CupsWrite(const char* data, size_t n)
 
 bool CupsClose()
 {
+    // No job: nothing to load the library for.
+    if (job.id == 0)
+        return false;
     const CupsLibrary* cups = Cups();
-    if (!cups || job.id == 0)
+    if (!cups)
         return false;
     bool ok = false;
     if (!TimedOut(job.conn)) {
@@ -557,49 +528,7 @@ bool CupsClose()
     return ok;
 }
 
-// --- The choice of printer ----------------------------------------------------
-
-const char* PrintFile()
-{
-    const char* path = std::getenv("STARVANE_PRINT_FILE");
-    return path && *path ? path : nullptr;
-}
-
-}  // namespace
-
-uint8_t PrinterStatus()
-{
-    if (const char* path = PrintFile())
-        return FilePrinterStatus(path);
-    return CupsStatus();
-}
-
-bool PrinterOpen(const char* title)
-{
-    PrinterClose();
-    if (const char* path = PrintFile())
-        return FilePrinterOpen(path);
-    return CupsOpen(title);
-}
-
-void PrinterWrite(const char* data, size_t n)
-{
-    if (FilePrinterIsOpen())
-        FilePrinterWrite(data, n);
-    else
-        CupsWrite(data, n);
-}
-
-bool PrinterClose()
-{
-    if (FilePrinterIsOpen())
-        return FilePrinterClose();
-    if (job.id == 0)
-        return false;
-    return CupsClose();
-}
-
-bool PrinterAlreadyPrinted(const char* title)
+bool CupsAlreadyPrinted(const char* title)
 {
     for (auto it = printedTitles.begin(); it != printedTitles.end(); ++it) {
         if (*it == title) {
@@ -608,9 +537,4 @@ bool PrinterAlreadyPrinted(const char* title)
         }
     }
     return false;
-}
-
-void PrinterLetGo()
-{
-    CupsLetGo();
 }

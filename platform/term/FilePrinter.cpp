@@ -9,11 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <optional>
 
-#include "platform/Printer.h"
+#include "platform/Backend.h"
 #include "platform/term/Deadline.h"
+#include "platform/term/Sigpipe.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr int WRITE_WAIT_MS = 4000;
 
 int fd = -1;
 bool failed;
-struct sigaction savedPipeAction;
+// A pipe whose reader goes away must fail the job, not end the program.
+std::optional<ScopedSigpipeIgnore> pipeIgnored;
 
 int OpenForAppending(const char* path)
 {
@@ -49,12 +51,7 @@ bool FilePrinterOpen(const char* path)
     if (fd < 0)
         return false;
     failed = false;
-    // A pipe whose reader goes away must fail the job, not end the program.
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &savedPipeAction);
+    pipeIgnored.emplace();
     return true;
 }
 
@@ -94,6 +91,6 @@ bool FilePrinterClose()
         return false;
     bool ok = close(fd) == 0 && !failed;
     fd = -1;
-    sigaction(SIGPIPE, &savedPipeAction, nullptr);
+    pipeIgnored.reset();
     return ok;
 }

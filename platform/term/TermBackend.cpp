@@ -30,7 +30,6 @@
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
 #include "platform/KeyDecoder.h"
-#include "platform/Printer.h"
 #include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
 

@@ -6,7 +6,6 @@
 
 #include "platform/Backend.h"
 #include "platform/Exec.h"
-#include "platform/Printer.h"
 
 extern char** environ;
 

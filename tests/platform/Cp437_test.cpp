@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -85,6 +86,32 @@ TEST(Cp437Test, AsciiLookAlikes)
         char a = Cp437Ascii(static_cast<uint8_t>(b));
         EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << std::hex << b;
     }
+}
+
+// The one encoder that printing and the HTML render share: control bytes
+// and ASCII pass as they are in text, the upper half as its glyph, in
+// one to three bytes; AppendUtf8 also writes four-byte sequences.
+TEST(Cp437Test, TextAsUtf8)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Order\r\n\f", "Order\r\n\f"},
+        {std::string("\x01\x1a\x7f", 3), std::string("\x01\x1a\x7f", 3)},
+        {"\x9c\xe1", "\xc2\xa3\xc3\x9f"},        // pound sign, sharp s
+        {"\xb3\xc9\xdb", "\xe2\x94\x82\xe2\x95\x94\xe2\x96\x88"},
+        {"", ""},
+    };
+    std::string out = "stale";
+    for (const auto& c : cases) {
+        Cp437TextToUtf8(c.in.data(), c.in.size(), out);
+        EXPECT_EQ(out, c.out) << c.in;
+    }
+    std::string wide;
+    AppendUtf8(wide, U'\U0001F600');
+    AppendUtf8(wide, Cp437ToUnicode(0x01));
+    EXPECT_EQ(wide, "\xf0\x9f\x98\x80\xe2\x98\xba");
 }
 
 }  // namespace
