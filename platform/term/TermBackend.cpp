@@ -29,6 +29,7 @@
 #include "platform/Backend.h"
 #include "platform/ConsoleModel.h"
 #include "platform/Cp437.h"
+#include "platform/GlyphChoice.h"
 #include "platform/KeyDecoder.h"
 #include "platform/WriteAll.h"
 #include "platform/term/TermRestore.h"
@@ -59,16 +60,8 @@ struct Glyph {
     attr_t attrs;
 };
 
-// Which glyphs are drawn as their Unicode characters.
-enum GlyphSet {
-    GLYPHS_UNICODE,  // all that the locale can write
-    GLYPHS_CONSOLE,  // ASCII and Latin-1; the rest as line pieces or ASCII
-    GLYPHS_ASCII,    // ASCII; the rest as line pieces or ASCII look-alikes
-};
-
 SCREEN* termScreen;
 FILE* ttyFile;
-int ttyFd = -1;
 bool started;
 bool repaintAll;
 // The size notice is on the screen: keys are read and dropped.
@@ -140,61 +133,26 @@ chtype LineChar(Cp437Line line)
 }
 
 // Whether the locale can write the character in one terminal column.
-bool Showable(wchar_t ch)
+bool Showable(char32_t ch)
 {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    return wcrtomb(bytes, ch, &state) != static_cast<size_t>(-1) && wcwidth(ch) == 1;
+    auto wide = static_cast<wchar_t>(ch);
+    return wcrtomb(bytes, wide, &state) != static_cast<size_t>(-1) && wcwidth(wide) == 1;
 }
 
-// STARVANE_ASCII=1 asks for the plain glyphs, =0 for every glyph the
-// locale can write.  Otherwise the Linux console, whose fonts hold 256 or
-// 512 glyphs and lack many of the code page's, keeps to ASCII, Latin-1
-// and its line-drawing set; every other terminal gets all glyphs.
-GlyphSet ChooseGlyphSet()
-{
-    const char* ascii = std::getenv("STARVANE_ASCII");
-    if (ascii && *ascii)
-        return std::strcmp(ascii, "0") == 0 ? GLYPHS_UNICODE : GLYPHS_ASCII;
-    const char* term = std::getenv("TERM");
-    if (term && std::strncmp(term, "linux", 5) == 0)
-        return GLYPHS_CONSOLE;
-    return GLYPHS_UNICODE;
-}
-
-bool InGlyphSet(wchar_t ch, GlyphSet set)
-{
-    switch (set) {
-    case GLYPHS_UNICODE:
-        return true;
-    case GLYPHS_CONSOLE:
-        return ch < 0x7F || (ch >= 0xA0 && ch <= 0xFF);
-    case GLYPHS_ASCII:
-        return ch < 0x7F;
-    }
-    return false;
-}
-
-// Decides once how each byte is drawn.  A glyph of the chosen set that
-// the locale can write is drawn as its Unicode character; any other (all
-// but ASCII under a legacy code page or with no locale set) becomes the
-// terminal's line-drawing piece or else an ASCII look-alike.
+// Decides once how each byte is drawn (platform/GlyphChoice.h).
 void BuildGlyphs()
 {
-    GlyphSet set = ChooseGlyphSet();
+    GlyphSet set = ChooseGlyphSet(std::getenv("STARVANE_ASCII"), std::getenv("TERM"));
     for (int b = 0; b < 256; b++) {
-        uint8_t byte = static_cast<uint8_t>(b);
-        wchar_t uni = static_cast<wchar_t>(Cp437ToUnicode(byte));
-        if (InGlyphSet(uni, set) && Showable(uni)) {
-            glyphs[b] = {uni, A_NORMAL};
-            continue;
-        }
-        chtype line = LineChar(Cp437LineGlyph(byte));
-        if (line != 0) {
+        GlyphChoice choice = ChooseGlyph(static_cast<uint8_t>(b), set, Showable);
+        if (choice.kind == GlyphChoice::LINE) {
+            chtype line = LineChar(choice.line);
             glyphs[b] = {static_cast<wchar_t>(line & A_CHARTEXT), line & A_ATTRIBUTES};
-            continue;
+        } else {
+            glyphs[b] = {static_cast<wchar_t>(choice.ch), A_NORMAL};
         }
-        glyphs[b] = {static_cast<wchar_t>(Cp437Ascii(byte)), A_NORMAL};
     }
 }
 
@@ -443,10 +401,10 @@ void NoteWindowSize()
 void NoFlowControl()
 {
     struct termios modes;
-    if (tcgetattr(ttyFd, &modes) != 0 || (modes.c_iflag & IXON) == 0)
+    if (tcgetattr(TerminalFd(), &modes) != 0 || (modes.c_iflag & IXON) == 0)
         return;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    if (tcsetattr(ttyFd, TCSANOW, &modes) == 0)
+    if (tcsetattr(TerminalFd(), TCSANOW, &modes) == 0)
         def_prog_mode();
 }
 
@@ -512,9 +470,9 @@ struct sigaction cursesStop;
 void OnStop(int sig)
 {
     int savedErrno = errno;
-    WriteAll(ttyFd, runningOff, std::strlen(runningOff));
+    WriteAll(TerminalFd(), runningOff, std::strlen(runningOff));
     cursesStop.sa_handler(sig);
-    WriteAll(ttyFd, runningOn, std::strlen(runningOn));
+    WriteAll(TerminalFd(), runningOn, std::strlen(runningOn));
     errno = savedErrno;
 }
 
@@ -552,7 +510,7 @@ void SetUpRunningModes()
         }
     }
     RestoreSetRunningModes(off);
-    WriteAll(ttyFd, on, std::strlen(on));
+    WriteAll(TerminalFd(), on, std::strlen(on));
     WrapStopHandler();
 }
 
@@ -588,7 +546,7 @@ void TakeResize()
     resizePending = 0;
     int rows;
     int cols;
-    if (WindowSize(ttyFd, rows, cols))
+    if (WindowSize(TerminalFd(), rows, cols))
         resizeterm(rows, cols);
     NoteWindowSize();
     repaintAll = true;
@@ -598,7 +556,7 @@ enum WaitResult { WAIT_INPUT, WAIT_RESIZE, WAIT_TIMEOUT, WAIT_INTERRUPTED, WAIT_
 
 WaitResult WaitForInput(int timeoutMs)
 {
-    struct pollfd fds[2] = {{ttyFd, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{TerminalFd(), POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
     int n = poll(fds, 2, timeoutMs);
     if (n < 0)
         return errno != EINTR ? WAIT_FAILED : resizePending ? WAIT_RESIZE : WAIT_INTERRUPTED;
@@ -627,22 +585,22 @@ void BackendStartDisplay()
     // Only the character set is taken from the environment: it decides how
     // glyphs are written and keys decoded.  Number formats stay "C".
     std::setlocale(LC_CTYPE, "");
-    ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ttyFd < 0)
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
-    CheckTerminalType(ttyFd);
+    CheckTerminalType(fd);
     struct termios modes;
-    if (tcgetattr(ttyFd, &modes) != 0)
+    if (tcgetattr(fd, &modes) != 0)
         NoTerminal("cannot read the terminal's modes", std::strerror(errno));
-    RestoreSaveModes(ttyFd, modes);
-    ttyFile = fdopen(ttyFd, "r+");
+    RestoreSaveModes(fd, modes);
+    ttyFile = fdopen(fd, "r+");
     if (!ttyFile)
         NoTerminal("cannot open /dev/tty", std::strerror(errno));
     InstallSignalHandlers();
     CatchResize();
     // From here the terminal has something to put back.
     RestoreArm();
-    AskForFullSize(ttyFd);
+    AskForFullSize(fd);
     // A lone ESC arrives after 25 ms instead of ncurses' second; an ESCDELAY
     // in the environment still wins, as newterm reads it afterwards.
     set_escdelay(ESC_DELAY_MS);
@@ -702,7 +660,7 @@ int BackendReadKey(bool wait)
         switch (WaitForInput(timeout)) {
         case WAIT_INPUT: {
             char bytes[128];
-            ssize_t n = read(ttyFd, bytes, sizeof bytes);
+            ssize_t n = read(TerminalFd(), bytes, sizeof bytes);
             if (n > 0) {
                 failures = 0;
                 keys.Feed(bytes, static_cast<size_t>(n));

@@ -123,6 +123,11 @@ void RestoreSaveModes(int fd, const struct termios& modes)
     haveModes = true;
 }
 
+int TerminalFd()
+{
+    return ttyFd;
+}
+
 void RestorePrepare()
 {
     Begin(leaveAttributes);

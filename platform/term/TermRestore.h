@@ -9,6 +9,9 @@
 // The terminal's modes before the display started (for tcsetattr) and the
 // descriptor they belong to.  Call before anything changes the terminal.
 void RestoreSaveModes(int fd, const struct termios& shellModes);
+// The terminal's descriptor as given to RestoreSaveModes: the one the whole
+// back end reads and writes; -1 before.
+int TerminalFd();
 // Computes the sequences that undo the full-screen modes, from the
 // terminal description ncurses has loaded.  Call after newterm.
 void RestorePrepare();
