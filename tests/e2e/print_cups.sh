@@ -282,6 +282,8 @@ BUS
     spooled=$(printf "%s/spool/d%05d-001" "$tmp" $((next_job + 1)))
     e2e_until 5 test -f "$spooled" || true
     cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
+    "$build/shellpack" render --print order --utf8 "$tmp/cp437" | cmp -s - "$spooled" ||
+        fail "shellpack render --print order --utf8 differs from what the text queue got"
     # The printer gets a PDF of two pages (it keeps what it receives).
     pdf=
     for _ in $(seq 200); do

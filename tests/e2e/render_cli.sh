@@ -59,6 +59,15 @@ SHELLPACK_FONT=$out/none.psf.gz "$sp" render --format png -o "$out/nofont.png" "
 grep -q '^\[page 1 of 2\]$' "$out/order.txt" && grep -q '^=\{69\}$' "$out/order.txt" || fail "order form text"
 "$sp" render --format png "$data/ORDER.SHL" 2> "$out/err" && fail "order form as png accepted"
 
+# The print preview: code page 437 bytes, or UTF-8 with --utf8.
+"$sp" render --print manual "$data" > "$out/manual.prn" || fail "--print manual"
+head -c 73 "$out/manual.prn" | cmp -s - <(printf '%069d
+
+' 0 | tr 0 =) || fail "--print manual: no banner"
+"$sp" render --print manual --utf8 "$data" | cmp -s - <(iconv -f CP437 -t UTF-8 "$out/manual.prn") ||
+    fail "--print manual --utf8 is not the UTF-8 of the code page 437 bytes"
+"$sp" render --utf8 "$data/QUICK.SHL" 2> /dev/null && fail "--utf8 without --print accepted"
+
 "$sp" render --frobnicate "$data/QUICK.SHL" 2> /dev/null && fail "unknown option accepted"
 "$sp" render 2> /dev/null && fail "render without a file accepted"
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Cp437.h"
 #include "tools/shellpack/Lint.h"
 #include "tools/shellpack/Render.h"
 
@@ -75,6 +76,7 @@ int RenderCommand(int argc, char** argv)
     std::string print;
     bool roleGiven = false;
     bool pageGiven = false;
+    bool utf8 = false;
     try {
         for (int i = 2; i < argc; i++) {
             std::string value;
@@ -101,6 +103,8 @@ int RenderCommand(int argc, char** argv)
                 if (value != "manual" && value != "order")
                     throw UsageError{"unknown print choice '" + value + "' (manual or order)"};
                 print = value;
+            } else if (std::strcmp(argv[i], "--utf8") == 0) {
+                utf8 = true;
             } else if (Option(argc, argv, i, "--background", value)) {
                 request.background = value;
             } else if (Option(argc, argv, i, "--format", value)) {
@@ -123,6 +127,8 @@ int RenderCommand(int argc, char** argv)
             throw UsageError{"--keys leads to one screen: give it without --page or --all"};
         if (!print.empty() && (request.keysGiven || pageGiven))
             throw UsageError{"--print writes what is printed: give it without --keys, --page or --all"};
+        if (utf8 && print.empty())
+            throw UsageError{"--utf8 goes with --print"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "shellpack render: %s; try 'shellpack --help'\n", e.message.c_str());
         return 1;
@@ -144,6 +150,12 @@ int RenderCommand(int argc, char** argv)
             bytes = PrintedBytes(file, print == "manual" ? 1 : 2);
         } catch (const RenderFailure& failure) {
             return Failed(file + ": " + failure.message);
+        }
+        // What a print queue that takes text (not raw bytes) is sent.
+        if (utf8) {
+            std::string converted;
+            Cp437TextToUtf8(bytes.data(), bytes.size(), converted);
+            bytes.swap(converted);
         }
         if (!WriteAll(out, bytes))
             return Failed("cannot write " + (out.empty() ? std::string("standard output") : out));
