@@ -67,7 +67,18 @@ mkdir -p "$sample"
 cp -p "$source"/data/*.SHL "$source"/data/*.EXE "$sample/"
 e2e_start "$sample" env STARVANE_DATA_DIR="$sample" "$shell"
 e2e_wait_for "[ESC] to Quit"
-for keys in "2 PGDN PGUP" "2 PGDN PGDN PGDN PGUP PGUP" "3 PGDN PGDN UP" "3 RIGHT LEFT" "1"; do
+# Every page of the documents of several pages turned back to, and a few
+# other ways there.
+sequences=("1" "3 PGDN PGDN UP" "3 RIGHT LEFT" "2 PGDN PGDN PGDN PGUP PGUP")
+for choice_pages in "2 5" "3 3"; do
+    read -r choice pages <<<"$choice_pages"
+    turns=
+    for _ in $(seq 2 "$pages"); do
+        turns="$turns PGDN"
+        sequences+=("$choice$turns PGUP")
+    done
+done
+for keys in "${sequences[@]}"; do
     compare "$sample" "$keys"
 done
 e2e_keys Escape
