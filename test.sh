@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and warnings as errors, runs every test, then
-# runs each fuzz target for FUZZ_SECONDS (default 30; 0 skips fuzzing).
+# UndefinedBehaviorSanitizer and warnings as errors, runs every test, builds
+# the shell with clang and libc++ (the runtime linked in), then runs each
+# fuzz target for FUZZ_SECONDS (default 30; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
@@ -10,6 +11,15 @@ jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTARVANE_SANITIZE=ON -DSTARVANE_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
+
+# The shell builds with the other standard library too, and with it linked
+# in; the build itself checks that no shared C++ runtime is needed.
+CXX=clang++ CXXFLAGS="${CXXFLAGS:-} -stdlib=libc++" LDFLAGS="${LDFLAGS:-} -stdlib=libc++" \
+    cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTARVANE_TESTS=OFF \
+    -DSTARVANE_TOOLS=OFF -DSTARVANE_STATIC_RUNTIME=ON -DSTARVANE_WERROR=ON >/dev/null
+cmake --build build-libcxx -j"$jobs" --target starvane-shell
+build-libcxx/starvane-shell /VER </dev/null | grep '^Version ' >/dev/null ||
+    { echo "The shell built with libc++ does not answer /VER." >&2; exit 1; }
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" -gt 0 ]; then

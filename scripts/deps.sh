@@ -18,6 +18,7 @@ run_packages=(
 test_packages=(
     libpng-dev zlib1g-dev                                     # shellpack's PNG renders
     clang libclang-rt-dev libgtest-dev libbenchmark-dev       # compilers, test libraries
+    libc++-dev libc++abi-dev                                  # the other standard library
     python3                                                   # print peers, benchmarks
     cups-daemon cups-client cups-ipp-utils cups-filters       # a print service and a printer emulator
     poppler-utils dbus
