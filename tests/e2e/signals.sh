@@ -78,8 +78,12 @@ CASES
 
 # --- The terminal goes away while the hang-up signal is ignored -------------
 # Reads fail from then on: the shell gives up with one line on stderr, status 1.
+# Without leak checking: the hang-up sends SIGCONT to the shell's process
+# group, and one that arrives while LeakSanitizer stops the exiting program
+# (by ptrace, with SIGSTOP) cancels that stop, so the check waits for ever.
 lost=$E2E_TMP/lost
-e2e_start "$work" sh -c 'trap "" HUP; "$0" 2> "$1.err"; echo $? > "$1.tmp"; mv "$1.tmp" "$1.status"' \
+e2e_start "$work" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    sh -c 'trap "" HUP; "$0" 2> "$1.err"; echo $? > "$1.tmp"; mv "$1.tmp" "$1.status"' \
     "$start" "$lost"
 e2e_wait_for "[ESC] to Quit"
 e2e_tmux kill-server >/dev/null 2>&1

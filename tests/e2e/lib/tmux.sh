@@ -1,6 +1,9 @@
 # Helpers for end-to-end tests that run a program in tmux, sourced by the
 # scripts in tests/e2e/.  Each test gets a private tmux server on its own
-# socket with one 80x25 session "e2e"; everything is removed on exit.
+# socket with one 80x25 session "e2e"; everything is removed on exit: the
+# server and what runs in its pane are killed by their session ids, which
+# are also listed in E2E_SESSIONS_FILE for lib/run_test.sh, so that they are
+# killed however the test ends.
 #
 #   e2e_init                    private server, temp dir, cleanup trap (exit 77 without tmux)
 #   e2e_start DIR CMD...        run CMD in DIR in an 80x25 pane (TERM=tmux-256color, C.UTF-8)
@@ -33,7 +36,21 @@ e2e_init()
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
     E2E_STATUS=$E2E_TMP/status
     E2E_STARTED=0
+    E2E_SESSIONS_FILE=${E2E_SESSIONS_FILE:-$E2E_TMP/sessions}
+    E2E_OWN_SESSIONS=()
     trap e2e_cleanup EXIT
+}
+
+# Kills every process in the sessions of the tmux servers and panes started
+# so far (a program that ignores the hang-up, or one stuck at its exit).
+e2e_kill_sessions()
+{
+    local sid
+    for sid in "${E2E_OWN_SESSIONS[@]}"; do
+        kill -KILL -- "-$sid" 2>/dev/null || true
+        pkill -KILL -s "$sid" 2>/dev/null || true
+    done
+    E2E_OWN_SESSIONS=()
 }
 
 e2e_cleanup()
@@ -41,6 +58,7 @@ e2e_cleanup()
     if [ "$E2E_STARTED" = 1 ]; then
         tmux -S "$E2E_SOCK" kill-server >/dev/null 2>&1 || true
     fi
+    e2e_kill_sessions
     rm -rf "$E2E_TMP"
 }
 
@@ -117,6 +135,11 @@ e2e_start()
         env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u COLORTERM TERM=tmux-256color LANG=C.UTF-8 \
         sh -c "$script" || e2e_fail "tmux could not start a session"
     E2E_STARTED=1
+    local sid
+    for sid in "$(e2e_pane '#{pid}')" "$(e2e_pane '#{pane_pid}')"; do
+        E2E_OWN_SESSIONS+=("$sid")
+        echo "$sid" >>"$E2E_SESSIONS_FILE"
+    done
     e2e_tmux set-option -g window-size manual >/dev/null
     e2e_tmux set-option -g status off >/dev/null
     e2e_resize "${E2E_COLS:-80}" "${E2E_ROWS:-25}"
