@@ -145,25 +145,48 @@ kill -- "-$relay_pid" 2>/dev/null
 
 # --- The answer to the job's creation lost ----------------------------------
 # The scheduler is stopped before it reads the request that creates the job
-# and continued once the shell has given up; the shell then ends.
-rm -f "$E2E_TMP/relay.sock"
-python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$E2E_TMP/relay.sock" "$CUPS_SERVER" \
-    "$cupsd_pid" "Order Form" before &
-helpers+=($!)
-e2e_until 5 test -S "$E2E_TMP/relay.sock" || fail "the relay did not start"
-CUPS_SERVER=$E2E_TMP/relay.sock run_shell "$start"
-order_form
-e2e_wait_for "There seems to be a problem" 10
-grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
-kill -CONT "$cupsd_pid"
-# The scheduler now creates the job the shell knows nothing of.
+# and continued once the shell has given up, so it creates a job the shell
+# has no number for.  The shell then ends: the job is cancelled on the way
+# out.  Or the user tries again: the job is cancelled first and the order
+# form printed once.
 queue_holds_a_job() { [ -n "$(queue_jobs)" ]; }
-e2e_until 5 queue_holds_a_job || fail "the scheduler never created the job"
-e2e_keys Escape
-e2e_wait_for "$order_form_confirmation"
-e2e_keys Escape
-e2e_wait_for "[ESC] to Quit"
-quit_shell
-left=$(queue_jobs)
-[ -z "$left" ] || fail "a job was left queued after the shell ended: $left"
+printouts() { find "$E2E_TMP/out" -name 'job-*' | wc -l; }
+for ending in quit retry; do
+    rm -f "$E2E_TMP/relay.sock"
+    python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$E2E_TMP/relay.sock" "$CUPS_SERVER" \
+        "$cupsd_pid" "Order Form" before &
+    relay_pid=$!
+    helpers+=("$relay_pid")
+    e2e_until 5 test -S "$E2E_TMP/relay.sock" || fail "the relay did not start"
+    CUPS_SERVER=$E2E_TMP/relay.sock run_shell "$start"
+    order_form
+    e2e_wait_for "There seems to be a problem" 10
+    grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "$ending: the scheduler was never stopped"
+    kill -CONT "$cupsd_pid"
+    e2e_until 5 queue_holds_a_job || fail "$ending: the scheduler never created the job"
+    if [ "$ending" = retry ]; then
+        before=$(printouts)
+        e2e_keys Enter
+        e2e_wait_for "$order_form_confirmation"
+        e2e_keys Enter
+        e2e_wait_for "PRINTING IS DONE."
+        printed_more() { [ "$(printouts)" -gt "$before" ]; }
+        e2e_until 10 printed_more || fail "retry: nothing printed"
+        e2e_keys Space
+        e2e_wait_for "[ESC] to Quit"
+        # Cancelled before the retry, not on the way out.
+        left=$(queue_jobs)
+        [ -z "$left" ] || fail "retry: the job given up on is still queued: $left"
+        [ "$(printouts)" -eq $((before + 1)) ] || fail "retry: $(($(printouts) - before)) printouts, not 1"
+    else
+        e2e_keys Escape
+        e2e_wait_for "$order_form_confirmation"
+        e2e_keys Escape
+        e2e_wait_for "[ESC] to Quit"
+    fi
+    quit_shell
+    left=$(queue_jobs)
+    [ -z "$left" ] || fail "$ending: a job was left queued after the shell ended: $left"
+    kill -- "-$relay_pid" 2>/dev/null
+done
 echo "ok (under a resize every 0.2 s the problem showed after: stalled print file ${file_took} s, stopped scheduler at the check ${check_took} s, mid-job ${job_took} s)"
