@@ -274,7 +274,6 @@ std::optional<ScopedSigpipeIgnore> jobPipeIgnored;
 // it failed.  Its number is 0 when the answer that would have told it was
 // lost.
 struct Orphan {
-    std::string printer;
     std::string name;
     std::string title;
     int id;
@@ -308,7 +307,7 @@ std::string UniqueJobName(const char* title)
 void RememberOrphan(const CupsJob& j)
 {
     if (orphans.size() < MAX_ORPHANS)
-        orphans.push_back({j.printer, j.name, j.title, j.id});
+        orphans.push_back({j.name, j.title, j.id});
 }
 
 bool StillQueued(ipp_jstate_t state)
@@ -331,9 +330,11 @@ bool SettleOrphans(const CupsLibrary& cups, Connection& c)
     cups_job_t* jobs = nullptr;
     int count = cups.getJobs(c.http, &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
     if (count < 0 || TimedOut(c)) {
-        if (jobs)
-            cups.freeJobs(count < 0 ? 0 : count, jobs);
-        return false;
+        // A spooler that answers but will not list jobs does not stop
+        // printing; one that does not answer does.
+        if (jobs && count > 0)
+            cups.freeJobs(count, jobs);
+        return !TimedOut(c);
     }
     std::vector<Orphan> unsettled;
     for (const Orphan& o : orphans) {
@@ -346,10 +347,10 @@ bool SettleOrphans(const CupsLibrary& cups, Connection& c)
             found = true;
             if (StillQueued(j.state)) {
                 ipp_status_t result = cups.cancelJob(c.http, j.dest, j.id, 0);
-                if (TimedOut(c))
-                    settled = false;
+                if (result == IPP_STATUS_ERROR_NOT_POSSIBLE && !TimedOut(c))
+                    printedTitles.push_back(o.title);  // it printed meanwhile
                 else if (result > IPP_STATUS_OK_CONFLICTING)
-                    printedTitles.push_back(o.title);  // it left the queue meanwhile
+                    settled = false;
             } else if (PrintingOrPrinted(j.state)) {
                 printedTitles.push_back(o.title);
             }
