@@ -17,18 +17,17 @@ command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 7
 . "$root/tests/e2e/lib/print.sh"
 . "$root/tests/e2e/lib/scheduler.sh"
 e2e_init
-helpers=()  # process groups of the storm and the peers
+helpers=()  # the storms and the peers
 cleanup()
 {
     local p
     for p in "${helpers[@]}"; do
-        kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true
+        kill "$p" 2>/dev/null || true
     done
     scheduler_stop
     e2e_cleanup
 }
 trap cleanup EXIT
-set -m  # each background helper in a process group of its own
 
 fail()
 {
@@ -73,7 +72,7 @@ quit_shell()
 
 storm_end()
 {
-    kill -- "-$storm_pid" 2>/dev/null || true
+    kill "$storm_pid" 2>/dev/null || true
     wait "$storm_pid" 2>/dev/null || true
 }
 
@@ -141,7 +140,7 @@ e2e_wait_for "$order_form_confirmation"
 e2e_keys Escape
 e2e_wait_for "[ESC] to Quit"
 quit_shell
-kill -- "-$relay_pid" 2>/dev/null
+kill "$relay_pid" 2>/dev/null
 
 # --- The answer to the job's creation lost ----------------------------------
 # The scheduler is stopped before it reads the request that creates the job
@@ -187,6 +186,6 @@ for ending in quit retry; do
     quit_shell
     left=$(queue_jobs)
     [ -z "$left" ] || fail "$ending: a job was left queued after the shell ended: $left"
-    kill -- "-$relay_pid" 2>/dev/null
+    kill "$relay_pid" 2>/dev/null
 done
 echo "ok (under a resize every 0.2 s the problem showed after: stalled print file ${file_took} s, stopped scheduler at the check ${check_took} s, mid-job ${job_took} s)"
