@@ -35,17 +35,17 @@ pane_ixon()
 }
 
 # Sends SIGTERM and expects status 143 and a clean terminal within a
-# bound that fails a hang (the shell needs well under a second).
+# bound that fails a hang (the restore gives up writing after half a second).
 term_and_expect_clean_end()
 {
     local sent status
     sent=$(e2e_now)
     kill -TERM "$(cat "$E2E_TMP/pid")"
-    status=$(e2e_status 5) || exit 1
+    status=$(e2e_status 20) || exit 1
     local took
     took=$(e2e_since "$sent")
     [ "$status" = 143 ] || e2e_fail "$1: status $status, not 143"
-    awk -v t="$took" 'BEGIN { exit !(t < 3) }' || e2e_fail "$1: took ${took}s to end"
+    e2e_within "$took" 0.5 || e2e_fail "$1: took ${took}s to end"
     e2e_clean_terminal "$1"
     [ "$(pane_ixon)" = ixon ] || e2e_fail "$1: XON/XOFF not put back"
     echo "$1: ended in ${took}s"

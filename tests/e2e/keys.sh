@@ -144,8 +144,7 @@ send 35
 send 31
 send 1b
 send 32
-sleep 0.3
-e2e_capture | grep -qF "Please make the window" || e2e_fail "the notice went away"
+e2e_still_shows "Please make the window" "the notice went away"
 [ -s "$E2E_STATUS" ] && e2e_fail "the shell ended at the notice"
 e2e_resize 80 25
 e2e_wait_for "[ESC] to Quit"

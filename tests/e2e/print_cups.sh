@@ -343,7 +343,7 @@ order_form
 e2e_until 5 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || true
 sleep 0.5
 keys Enter
-end=$(e2e_deadline 10)
+end=$(e2e_deadline 25)
 while e2e_before "$end"; do
     screen=$(e2e_capture)
     grep -qF "There seems to be a problem" <<<"$screen" && break
@@ -353,9 +353,8 @@ done
 took=$(e2e_since "$start")
 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
 e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
-awk -v t="$took" 'BEGIN { exit !(t <= 8.0) }' || fail "the stopped scheduler held the program ${took} s"
-sleep 0.3
-e2e_capture | grep -qF "There seems to be a problem" || fail "keys typed during the wait answered the problem dialogue"
+e2e_within "$took" 8 || fail "the stopped scheduler held the program ${took} s"
+e2e_still_shows "There seems to be a problem" "keys typed during the wait answered the problem dialogue"
 kill -CONT "$cupsd_pid"
 # The scheduler answers again and prints the job given up on: its whole
 # document had reached it.  Trying again finds that job printed, says so

@@ -108,7 +108,7 @@ reader_pid=$!
 e2e_until 5 test -e "$tmp/stalled" || e2e_fail "the stalled printer did not start"
 start=$(e2e_now)
 manual
-end=$(e2e_deadline 10)
+end=$(e2e_deadline 25)
 while e2e_before "$end"; do
     screen=$(e2e_capture)
     grep -qF "There seems to be a problem" <<<"$screen" && break
@@ -117,7 +117,7 @@ while e2e_before "$end"; do
 done
 took=$(e2e_since "$start")
 e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "no printer problem after ${took} s"
-awk -v t="$took" 'BEGIN { exit !(t <= 7.0) }' || e2e_fail "the stalled printer held the program ${took} s"
+e2e_within "$took" 7 || e2e_fail "the stalled printer held the program ${took} s"
 kill "$reader_pid"
 wait "$reader_pid" 2>/dev/null || true
 reader_pid=

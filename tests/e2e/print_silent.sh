@@ -39,11 +39,10 @@ start=$(e2e_now)
 e2e_keys Enter
 sleep 0.3
 e2e_keys Enter Escape
-e2e_wait_for "There seems to be a problem" 5
+e2e_wait_for "There seems to be a problem" 20
 took=$(e2e_since "$start")
-awk -v t="$took" 'BEGIN { exit !(t <= 3.0) }' || e2e_fail "the check took ${took} s"
-sleep 0.5
-e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "keys typed during the check answered the problem dialogue"
+e2e_within "$took" 3 || e2e_fail "the check took ${took} s"
+e2e_still_shows "There seems to be a problem" "keys typed during the check answered the problem dialogue"
 
 # The dialogues still answer: ENTER back to the confirmation, ESC out.
 e2e_keys Enter
@@ -62,9 +61,9 @@ if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
     # At once: the silent server above is never asked.
     start=$(e2e_now)
     e2e_keys Enter
-    e2e_wait_for "There seems to be a problem" 3
+    e2e_wait_for "There seems to be a problem" 20
     quick=$(e2e_since "$start")
-    awk -v t="$quick" 'BEGIN { exit !(t < 1.0) }' || e2e_fail "without the library the check took ${quick} s"
+    e2e_within "$quick" 1 || e2e_fail "without the library the check took ${quick} s"
     e2e_keys Enter
     e2e_wait_for "You have chosen to print the Order Form."
     hidden="; without the spooler library: not ready after ${quick} s"

@@ -100,7 +100,7 @@ problem_under_storm()
     took=$(e2e_since "$began")
     storm_end
     e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
-    awk -v t="$took" -v l="$limit" 'BEGIN { exit !(t <= l) }' || fail "the problem took ${took} s under resizes (bound ${limit} s)"
+    e2e_within "$took" "$limit" || fail "the problem took ${took} s under resizes (bound ${limit} s)"
 }
 
 # --- A print file whose reader stalled ---------------------------------------

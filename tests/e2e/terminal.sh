@@ -91,9 +91,7 @@ press "50" 2
 # --- The cursor: hidden until the model shows it, then at its position ----
 [ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "cursor shown while hidden in the model"
 press "99" c
-sleep 0.2
-[ "$(e2e_pane '#{cursor_flag} #{cursor_x},#{cursor_y}')" = "1 32,23" ] \
-    || e2e_fail "cursor: $(e2e_pane '#{cursor_flag} #{cursor_x},#{cursor_y}'), want shown at 32,23"
+e2e_wait_pane '#{cursor_flag} #{cursor_x},#{cursor_y}' "1 32,23"
 
 # --- A window smaller than 80x25 ------------------------------------------
 e2e_resize 60 20

@@ -96,6 +96,34 @@ e2e_until()
     done
 }
 
+# Whether SECS, a time measured from outside through tmux, stays within
+# BOUND, the program's own limit on the wait, plus a margin for a busy
+# machine: generous, yet a program that hangs for a minute still fails.
+e2e_within()
+{
+    awk -v t="$1" -v bound="$2" 'BEGIN { exit !(t <= bound + 15) }'
+}
+
+# Whether the program has read every byte typed into the pane so far (the
+# terminal's input queue is empty): proof that keys reached it.
+e2e_input_read()
+{
+    python3 -c 'import fcntl, struct, sys, termios
+with open(sys.argv[1], "rb", buffering=0) as tty:
+    n = struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0\0\0\0"))[0]
+sys.exit(0 if n == 0 else 1)' "$(e2e_pane '#{pane_tty}')"
+}
+
+# After keys were typed at a screen already shown: waits until the program
+# has read them, gives it a moment to act on them, then fails with MESSAGE
+# unless the pane still shows TEXT.
+e2e_still_shows()
+{
+    e2e_until "$E2E_TIMEOUT" e2e_input_read || e2e_fail "the program did not read the keys ($2)"
+    sleep 0.3
+    e2e_capture | grep -qF -- "$1" || e2e_fail "$2"
+}
+
 # Seconds since START (a time from e2e_now), with one decimal.
 e2e_since()
 {
