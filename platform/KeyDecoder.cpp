@@ -410,29 +410,78 @@ void KeyDecoder::Push(int key)
     queued_++;
 }
 
+KeyDecoder::Skip KeyDecoder::SkipStateOfHeld() const
+{
+    // Only a CSI or SS3 sequence, perhaps after a second ESC, grows this long.
+    size_t i = buffer_[1] == ESC ? 2 : 1;
+    if (buffer_[i] == 'O')
+        return SKIP_SS3;
+    bool digits = true;
+    for (i++; i < length_ && buffer_[i] >= 0x30 && buffer_[i] <= 0x3F; i++)
+        digits = digits && buffer_[i] <= '9';
+    if (i < length_)
+        return SKIP_CSI_INTERMEDIATE;
+    return digits ? SKIP_CSI_DIGITS : SKIP_CSI_PARAMS;
+}
+
+bool KeyDecoder::SkipByte(uint8_t b)
+{
+    bool param = b >= 0x30 && b <= 0x3F;
+    bool intermediate = b >= 0x20 && b <= 0x2F;
+    bool final = b >= 0x40 && b <= 0x7E;
+    switch (skip_) {
+    case SKIP_CSI_DIGITS:
+    case SKIP_CSI_PARAMS:
+        if (param) {
+            if (b > '9')
+                skip_ = SKIP_CSI_PARAMS;
+            return true;
+        }
+        if (b == '$' && skip_ == SKIP_CSI_DIGITS) {
+            skip_ = SKIP_NONE;
+            return true;
+        }
+        if (intermediate) {
+            skip_ = SKIP_CSI_INTERMEDIATE;
+            return true;
+        }
+        break;
+    case SKIP_CSI_INTERMEDIATE:
+        if (intermediate)
+            return true;
+        break;
+    case SKIP_SS3:
+        if (param)
+            return true;
+        break;
+    case SKIP_NONE:
+        return false;
+    }
+    skip_ = SKIP_NONE;
+    return final;
+}
+
 void KeyDecoder::Decode(bool atEnd)
 {
     while (length_ > 0) {
-        if (skipping_) {
-            uint8_t b = buffer_[0];
-            if (b >= 0x20 && b <= 0x7E) {
+        if (skip_ != SKIP_NONE) {
+            if (SkipByte(buffer_[0]))
                 Take(1);
-                skipping_ = b < 0x40;
-                continue;
-            }
-            skipping_ = false;
+            continue;
         }
         Result r = DecodeAt(buffer_, length_, atEnd);
         if (r.used == 0) {
             if (length_ > MAX_SEQUENCE) {
                 // No key is this long: drop it, and the rest of it as it comes.
+                skip_ = SkipStateOfHeld();
                 length_ = 0;
-                skipping_ = true;
             }
             return;
         }
         Take(r.used);
-        Push(r.key);
+        // An overlong sequence is nothing, however the reads cut it.
+        if (r.used <= MAX_SEQUENCE)
+            Push(r.key);
     }
 }
 
@@ -454,7 +503,7 @@ bool KeyDecoder::Holding() const
 void KeyDecoder::Expire()
 {
     Decode(true);
-    skipping_ = false;
+    skip_ = SKIP_NONE;
 }
 
 KeyDecoder::Result KeyDecoder::DecodeAt(const uint8_t* b, size_t n, bool atEnd) const

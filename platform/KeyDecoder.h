@@ -67,8 +67,14 @@ private:
     ByteToUnicode charset_;
     uint8_t buffer_[BUFFER_SIZE];
     size_t length_ = 0;
-    // Within an overlong CSI sequence: its bytes are dropped up to its end.
-    bool skipping_ = false;
+    // Within an overlong sequence, its bytes are dropped up to its end, by
+    // the rules that would have read it whole.
+    enum Skip : uint8_t { SKIP_NONE, SKIP_CSI_DIGITS, SKIP_CSI_PARAMS, SKIP_CSI_INTERMEDIATE, SKIP_SS3 };
+    Skip skip_ = SKIP_NONE;
+    Skip SkipStateOfHeld() const;
+    // Whether the byte belongs to the skipped sequence; ends the skip at
+    // the sequence's last byte or at a byte that is not part of it.
+    bool SkipByte(uint8_t b);
     int queue_[QUEUE_SIZE];
     size_t first_ = 0;
     size_t queued_ = 0;

@@ -456,9 +456,7 @@ bool HasTitle()
     return false;
 }
 
-// The modes switched on while the shell runs: mouse reports (for the
-// wheel; SGR form) and the window title, the old one kept on the
-// terminal's title stack.  The restore switches them off again.
+// What switches the running modes on and off (see SetUpRunningModes).
 char runningOn[256];
 char runningOff[64];
 struct sigaction cursesStop;
@@ -487,6 +485,9 @@ void WrapStopHandler()
     sigaction(SIGTSTP, &current, nullptr);
 }
 
+// The modes switched on while the shell runs: mouse reports (for the
+// wheel; SGR form) and the window title, the old one kept on the
+// terminal's title stack.  The restore switches them off again.
 void SetUpRunningModes()
 {
     char* on = runningOn;

@@ -162,6 +162,11 @@ TEST(KeyDecoderTest, OverlongSequenceIsDroppedWhole)
     for (size_t cut = 50; cut < bytes.size(); cut += 50)
         cuts.push_back(cut);
     EXPECT_EQ(Decode(bytes, cuts), (std::vector<int>{'a'}));
+    // Broken off after its intermediate bytes: what follows is read again,
+    // wherever the reads cut it.
+    bytes = "\033[;5" + std::string(70, '#') + "?5P";
+    EXPECT_EQ(Decode(bytes), (std::vector<int>{'?', '5', 'P'}));
+    EXPECT_EQ(Decode(bytes, {10, 40, 74}), (std::vector<int>{'?', '5', 'P'}));
 }
 
 TEST(KeyDecoderTest, TerminalKeyStringsComeFirst)
