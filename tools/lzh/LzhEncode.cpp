@@ -347,8 +347,8 @@ constexpr unsigned HASH_BITS = 12;
 // hash chains, three rounds, and of the classic parse (in both forms) and
 // the rounds, the one that takes the fewest bytes is written.  Beyond, the
 // matches the classic finder's tree meets are reused with short hash
-// chains and one round, which is written: a second round made the output
-// 1% smaller and the encoder 10% slower.
+// chains and one round, which is written: a second round saved too little
+// output for the time it cost (README, Benchmarks).
 struct Effort {
     unsigned chainLimit;
     int rounds;
