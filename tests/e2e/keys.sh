@@ -148,8 +148,7 @@ e2e_still_shows "Please make the window" "the notice went away"
 [ -s "$E2E_STATUS" ] && e2e_fail "the shell ended at the notice"
 e2e_resize 80 25
 e2e_wait_for "[ESC] to Quit"
-sleep 0.3
-e2e_capture | grep -qF "[ESC] to Quit" || e2e_fail "the menu did not stay"
+e2e_still_shows "[ESC] to Quit" "the menu did not stay"
 send 33
 e2e_wait_for "Page 1 of "
 
