@@ -63,6 +63,8 @@ dump()
 {
     rm -f "$tmp/screen"
     xdotool key ctrl+shift+F12
+    # Shift must not stay down: xterm scrolls on Shift+Page Down itself.
+    xdotool keyup Shift_L Control_L
     for _ in $(seq 50); do
         [ -s "$tmp/screen" ] && { cat "$tmp/screen"; return 0; }
         sleep 0.1
