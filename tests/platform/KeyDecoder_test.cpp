@@ -109,6 +109,7 @@ const std::vector<Case> cases = {
     {"UTF-8", "\xc3\xa9\xe2\x94\x82\xe2\x82\xac", {0x82, 0xB3}},
     {"broken UTF-8", "\xc3(\xff\xe2\x94", {'('}},
     {"Ctrl-L", "\f", {12}},
+    {"NUL is the PC's Ctrl+2, a key of its own", std::string("\0\033", 2), {Ext(3), 27}},
     // ESC itself
     {"lone ESC at the end", "\033", {27}},
     {"ESC ESC", "\033\033", {27, 27}},
