@@ -22,7 +22,7 @@ test_packages=(
     python3                                                   # print peers, benchmarks
     cups-daemon cups-client cups-ipp-utils cups-filters       # a print service and a printer emulator
     poppler-utils dbus
-    tmux xterm xvfb xauth x11-utils strace procps             # real terminals, holding a start-up
+    tmux xterm xvfb xauth x11-utils xdotool strace procps     # real terminals, holding a start-up
     chromium                                                  # HTML renders in a browser
     mandoc lintian desktop-file-utils dpkg-dev fakeroot       # man pages, the packages
     debhelper appstream
