@@ -31,14 +31,7 @@ trap cleanup EXIT
 
 # A copy of the tree as it is, without build directories.
 copy=$E2E_TMP/src/starvane-shell
-mkdir -p "$copy"
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source" && git ls-files -z -co --exclude-standard |
-        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-        tar -cf - --null -T -) | tar -xf - -C "$copy"
-else
-    (cd "$source" && tar -cf - --exclude='./build*' --exclude=./.git .) | tar -xf - -C "$copy"
-fi
+e2e_copy_tree "$source" "$copy"
 
 # Built as a distribution builds it, less the tests, in its own process
 # group so that a failure or time-out stops the whole build.

@@ -15,14 +15,7 @@ if ! (cd "$source" && scripts/deps.sh run --check) >/dev/null 2>&1; then
 fi
 
 copy=$E2E_TMP/tree
-mkdir -p "$copy"
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source" && git ls-files -z -co --exclude-standard |
-        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-        tar -cf - --null -T -) | tar -xf - -C "$copy"
-else
-    (cd "$source" && tar -cf - --exclude='./build*' --exclude=./.git --exclude=./.cache .) | tar -xf - -C "$copy"
-fi
+e2e_copy_tree "$source" "$copy"
 if command -v ccache >/dev/null && [ -n "${CCACHE_DIR:-}" ]; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$E2E_TMP
 fi

@@ -21,6 +21,7 @@
 #   e2e_wait_pane FORMAT VALUE [SECS]  wait until the tmux format shows VALUE
 #   e2e_wait_row ROW TEXT [SECS]  wait until the pane's row ROW (1-based) is exactly TEXT
 #   e2e_clean_terminal WHAT     fail unless main screen, cursor shown, keypad and line modes normal
+#   e2e_copy_tree SRC DEST      copy the source tree SRC to DEST as git sees it (no build output)
 #
 # Helpers that print a value run in a subshell when captured, so a failure
 # there ends only the subshell: write  status=$(e2e_status) || exit 1.
@@ -288,4 +289,20 @@ e2e_clean_terminal()
     tty=$(e2e_pane '#{pane_tty}')
     modes=$(stty -a < "$tty" | tr ' ;' '\n\n' | grep -xE -- '-?(icrnl|opost|icanon|echo)' | tr '\n' ' ')
     [ "$modes" = "icrnl opost icanon echo " ] || e2e_fail "$1: line modes left as: $modes"
+}
+
+# The files git tracks and the untracked ones it does not ignore; outside a
+# git checkout, everything but .git, .cache and the build directories.
+e2e_copy_tree()
+{
+    local src=$1 dest=$2
+    mkdir -p "$dest"
+    if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        (cd "$src" && git ls-files -z -co --exclude-standard |
+            while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+            tar -cf - --null -T -) | tar -xf - -C "$dest"
+    else
+        (cd "$src" && tar -cf - --exclude='./build*' --exclude=./.git --exclude=./.cache .) |
+            tar -xf - -C "$dest"
+    fi
 }
