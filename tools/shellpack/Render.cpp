@@ -221,6 +221,22 @@ private:
     }
 };
 
+// The job the print flow sends for a choice of its dialogue (1 the
+// manual, 2 the order form), confirmed with ENTER.
+std::string PrintJob(DocumentSet& set, int choice)
+{
+    HeadlessPushKeys({'0' + choice, KB_ENTER});
+    try {
+        MenuAction(set, 4, {});
+    } catch (const KeysExhausted&) {
+    } catch (const HeadlessExit&) {
+        FailStopped("printing");
+    }
+    if (HeadlessPrinterJobs().empty())
+        Fail("the print flow sent no job");
+    return HeadlessPrinterJobs().front().bytes;
+}
+
 }  // namespace
 
 KeyScreen ScreenAfterKeysInSet(const std::string& dir, const std::vector<int>& keys)
@@ -264,16 +280,7 @@ KeyScreen ScreenAfterKeys(const std::vector<uint8_t>& text, const std::vector<ui
 std::string PrintedBytes(const std::string& dir, int choice)
 {
     LoadedSet loaded(dir);
-    HeadlessPushKeys({'0' + choice, KB_ENTER});
-    try {
-        MenuAction(loaded.set, 4, {});
-    } catch (const KeysExhausted&) {
-    } catch (const HeadlessExit&) {
-        FailStopped("printing");
-    }
-    if (HeadlessPrinterJobs().empty())
-        Fail("the print flow sent no job");
-    return HeadlessPrinterJobs().front().bytes;
+    return PrintJob(loaded.set, choice);
 }
 
 namespace {
@@ -356,20 +363,11 @@ void SplitPrinted(const std::string& job, Rendering& out)
         out.pages.push_back({static_cast<int>(i + 1), {}, pages[i]});
 }
 
-// The order form as the print flow sends it: choice 2, then ENTER.
+// The order form as the print flow sends it.
 std::string PrintOrderForm(const std::vector<uint8_t>& bytes)
 {
     Stage stage(bytes, {}, FILE_ORDER);
-    HeadlessPushKeys({'2', KB_ENTER});
-    try {
-        MenuAction(stage.set, 4, {});
-    } catch (const KeysExhausted&) {
-    } catch (const HeadlessExit&) {
-        FailStopped("printing");
-    }
-    if (HeadlessPrinterJobs().empty())
-        Fail("the print flow sent no job");
-    return HeadlessPrinterJobs().front().bytes;
+    return PrintJob(stage.set, 2);
 }
 
 std::string NeverShownNote(const std::string& name)
