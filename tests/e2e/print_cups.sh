@@ -29,16 +29,13 @@ done
 # shellcheck source=lib/tmux.sh
 . "$root/tests/e2e/lib/tmux.sh"
 . "$root/tests/e2e/lib/print.sh"
+. "$root/tests/e2e/lib/scheduler.sh"
 e2e_init
 tmp=$E2E_TMP
 cupsd_pid=
 others=()  # the printer emulator, its bus, the relay
 cleanup() {
-    if [ -n "$cupsd_pid" ]; then
-        kill -CONT "$cupsd_pid" 2>/dev/null || true
-        kill "$cupsd_pid" 2>/dev/null || true
-        wait "$cupsd_pid" 2>/dev/null || true
-    fi
+    scheduler_stop
     for p in "${others[@]}"; do
         kill "$p" 2>/dev/null || true
         wait "$p" 2>/dev/null || true
@@ -48,105 +45,15 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    [ -f "$tmp/log/error_log" ] && { echo "--- scheduler log (tail):"; tail -20 "$tmp/log/error_log"; } >&2
+    { echo "--- scheduler log (tail):"; scheduler_log; } >&2
     e2e_fail "$@"
 }
 
 # --- The private scheduler -------------------------------------------------
-mkdir -p "$tmp/conf" "$tmp/spool/tmp" "$tmp/cache" "$tmp/state" "$tmp/log" \
-    "$tmp/bin/backend" "$tmp/bin/daemon" "$tmp/out" "$tmp/run"
-chmod 755 "$tmp"
-ln -s /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/cups-exec"
-ln -s /usr/lib/cups/backend/ipp "$tmp/bin/backend/ipp"
-ln -s /usr/lib/cups/filter "$tmp/bin/filter"
-
-# The queue's device: capture:DIR.  Each job's bytes go to DIR/job-ID,
-# renamed into place once complete.  Mode 0700 makes the scheduler run it
-# as the owner of the file.
-cat >"$tmp/bin/backend/capture" <<'EOF'
-#!/bin/sh
-if [ $# -eq 0 ]; then
-    echo 'direct capture "Unknown" "Capture to files"'
-    exit 0
-fi
-dir=${DEVICE_URI#capture:}
-if [ -n "$6" ]; then
-    cat "$6" >"$dir/.job-$1" || exit 1
-else
-    cat >"$dir/.job-$1" || exit 1
-fi
-mv "$dir/.job-$1" "$dir/job-$1"
-EOF
-chmod 700 "$tmp/bin/backend/capture"
-
-cat >"$tmp/conf/cups-files.conf" <<EOF
-ServerRoot $tmp/conf
-RequestRoot $tmp/spool
-TempDir $tmp/spool/tmp
-CacheDir $tmp/cache
-StateDir $tmp/state
-ServerBin $tmp/bin
-AccessLog $tmp/log/access_log
-ErrorLog $tmp/log/error_log
-PageLog $tmp/log/page_log
-Printcap $tmp/printcap
-EOF
-if [ "$(id -u)" -ne 0 ]; then
-    # Not root: the scheduler runs everything as this user.
-    printf 'User %s\nGroup %s\nSystemGroup %s\n' "$(id -un)" "$(id -gn)" "$(id -gn)" \
-        >>"$tmp/conf/cups-files.conf"
-fi
-cat >"$tmp/conf/cupsd.conf" <<EOF
-Listen $tmp/cups.sock
-LogLevel info
-MaxLogSize 0
-PreserveJobFiles Yes
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Location /admin>
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-EOF
-
-if grep -qs '^/usr/sbin/cupsd (enforce)' /sys/kernel/security/apparmor/profiles; then
-    echo "skip: AppArmor confines cupsd (profile /usr/sbin/cupsd enforced), so a private scheduler cannot run its backend here"
-    exit 77
-fi
-
-export CUPS_SERVER=$tmp/cups.sock
-export HOME=$tmp
-unset PRINTER LPDEST
-cupsd -f -c "$tmp/conf/cupsd.conf" -s "$tmp/conf/cups-files.conf" >"$tmp/log/cupsd.out" 2>&1 &
-cupsd_pid=$!
-# Where AppArmor confines the scheduler (Debian's profile attaches to
-# /usr/sbin/cupsd by path), it may not run this test's backend from /tmp:
-# say so and skip.
-sleep 0.1
-label=$(cat "/proc/$cupsd_pid/attr/apparmor/current" "/proc/$cupsd_pid/attr/current" 2>/dev/null | tr -d '\0' || true)
-if [[ "$label" == *"(enforce)"* ]]; then
-    echo "skip: AppArmor confines cupsd (${label%%$'\n'*}), so a private scheduler cannot run its backend here"
-    exit 77
-fi
-# lpstat -r answers 0 even when nothing listens: wait for its words.
-for _ in $(seq 100); do
-    lpstat -r 2>/dev/null | grep -q "scheduler is running" && break
-    kill -0 "$cupsd_pid" 2>/dev/null || { cat "$tmp/log/cupsd.out"; fail "scheduler did not start"; }
-    sleep 0.1
-done
-lpstat -r | grep -q "scheduler is running" || fail "scheduler not answering"
-lpadmin -p starvane -v "capture:$tmp/out" -m raw -E 2>/dev/null || fail "lpadmin"
-lpadmin -d starvane || fail "lpadmin -d"
+# It keeps each job's spooled document, which the driverless part compares.
+mkdir -p "$tmp/log" "$tmp/run"
+scheduler_start "PreserveJobFiles Yes"
+sched=$tmp/sched
 
 # --- The program in tmux ----------------------------------------------------
 cp "$root"/data/*.SHL "$tmp/run/"
@@ -279,7 +186,7 @@ BUS
     wait_for "PRINTING IS DONE."
     keys Space
     wait_for "[ESC] to Quit"
-    spooled=$(printf "%s/spool/d%05d-001" "$tmp" $((next_job + 1)))
+    spooled=$(printf "%s/spool/d%05d-001" "$sched" $((next_job + 1)))
     e2e_until 5 test -f "$spooled" || true
     cmp -s "$spooled" "$tmp/expected.txt" || fail "the scheduler did not get the order form as UTF-8 text"
     "$build/shellpack" render --print order --utf8 "$tmp/cp437" | cmp -s - "$spooled" ||
@@ -328,7 +235,7 @@ e2e_until 5 queue_empty || fail "a job was left in the queue: $(lpstat -o)"
 # A relay in front of the scheduler stops it (SIGSTOP) as the job's document
 # starts, once it has read the request's header.  The job gives up within a
 # few seconds: problem, not done, and keys typed meanwhile are dropped.
-python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$tmp/cups.sock" \
+python3 "$root/tests/e2e/lib/print_peer.py" stop-at "$tmp/relay.sock" "$sched/cups.sock" \
     "$cupsd_pid" last-document before &
 relay_pid=$!
 others+=("$relay_pid")
@@ -360,13 +267,13 @@ kill -CONT "$cupsd_pid"
 # document had reached it.  Trying again finds that job printed, says so
 # and sends nothing: no second copy.
 expect_job $((next_job + 1)) order.prn
-created=$(grep -c Create-Job "$tmp/log/access_log")
+created=$(grep -c Create-Job "$sched/log/access_log")
 keys Enter
 wait_for "You have chosen to print the Order Form."
 keys Enter
 wait_for "PRINTING IS DONE."
 sleep 0.5
-[ "$(grep -c Create-Job "$tmp/log/access_log")" = "$created" ] || fail "trying again created a second job"
+[ "$(grep -c Create-Job "$sched/log/access_log")" = "$created" ] || fail "trying again created a second job"
 [ ! -e "$tmp/out/job-$((next_job + 2))" ] || fail "the order form was printed a second time"
 keys Space
 wait_for "[ESC] to Quit"

@@ -2,8 +2,9 @@
 # e2e_init: a scheduler on a Unix socket under $E2E_TMP with one raw queue
 # "starvane" (the default) whose jobs land as files in $E2E_TMP/out.
 #
-#   scheduler_start    start it, export CUPS_SERVER; sets $cupsd_pid (skips
-#                      with 77 when the tools are missing or AppArmor forbids)
+#   scheduler_start [LINE...]  start it, export CUPS_SERVER; sets $cupsd_pid
+#                      (skips with 77 when the tools are missing or AppArmor
+#                      forbids); each LINE is added to cupsd.conf
 #   scheduler_stop     stop it (also when it is SIGSTOPped); call on exit
 #   scheduler_log      the tail of its log, for failure reports
 #   queue_jobs         the jobs not yet completed ("lpstat -o"), one a line
@@ -26,6 +27,7 @@ scheduler_start()
     chmod 755 "$E2E_TMP" "$s"
     ln -s /usr/lib/cups/daemon/cups-exec "$s/bin/daemon/cups-exec"
     ln -s /usr/lib/cups/filter "$s/bin/filter"
+    [ -e /usr/lib/cups/backend/ipp ] && ln -s /usr/lib/cups/backend/ipp "$s/bin/backend/ipp"
     # The queue's device: capture:DIR, each job's bytes in DIR/job-ID.
     cat >"$s/bin/backend/capture" <<'SH'
 #!/bin/sh
@@ -79,6 +81,7 @@ DefaultAuthType None
   </Limit>
 </Policy>
 CONF
+    [ $# -eq 0 ] || printf '%s\n' "$@" >>"$s/conf/cupsd.conf"
     export CUPS_SERVER=$s/cups.sock HOME=$E2E_TMP
     unset PRINTER LPDEST STARVANE_PRINT_FILE
     cupsd -f -c "$s/conf/cupsd.conf" -s "$s/conf/cups-files.conf" >"$s/log/cupsd.out" 2>&1 &
