@@ -291,31 +291,50 @@ void Disable(const std::string& names, LintOptions& options)
     }
 }
 
-void ListRules()
+int ListRules()
 {
     for (const LintRule& rule : LintRules())
         std::printf("%-20s %-8s %s\n", rule.name, rule.severity == Severity::Error ? "error" : "warning", rule.finds);
+    return 0;
+}
+
+// What the command lines of lint and check share.
+struct LintFlags {
+    bool strict = false;
+    bool listRules = false;
+    LintOptions options;
+};
+
+// Reads argv[i] when it is an option lint and check share (--strict,
+// --list-rules, --disable NAME,...); false when it is none of them.
+bool SharedLintOption(int argc, char** argv, int& i, LintFlags& flags)
+{
+    std::string value;
+    if (std::strcmp(argv[i], "--strict") == 0)
+        flags.strict = true;
+    else if (std::strcmp(argv[i], "--list-rules") == 0)
+        flags.listRules = true;
+    else if (Option(argc, argv, i, "--disable", value))
+        Disable(value, flags.options);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
 
 int LintCommand(int argc, char** argv)
 {
-    bool strict = false;
+    LintFlags flags;
     bool roleGiven = false;
     Role role = Role::Document;
-    LintOptions options;
     std::vector<std::string> files;
     try {
         for (int i = 2; i < argc; i++) {
             std::string value;
-            if (std::strcmp(argv[i], "--strict") == 0) {
-                strict = true;
-            } else if (std::strcmp(argv[i], "--list-rules") == 0) {
-                ListRules();
-                return 0;
-            } else if (Option(argc, argv, i, "--disable", value)) {
-                Disable(value, options);
+            if (SharedLintOption(argc, argv, i, flags)) {
+                if (flags.listRules)
+                    return ListRules();
             } else if (Option(argc, argv, i, "--role", value)) {
                 if (!ParseRole(value, role))
                     throw UsageError{"unknown role '" + value + "' (menu, document, order or background)"};
@@ -334,29 +353,23 @@ int LintCommand(int argc, char** argv)
     }
     std::vector<LintMessage> all;
     for (const std::string& file : files) {
-        std::vector<LintMessage> messages = LintFile(file, roleGiven ? role : RoleForName(file), options);
+        std::vector<LintMessage> messages = LintFile(file, roleGiven ? role : RoleForName(file), flags.options);
         for (const LintMessage& m : messages)
             std::printf("%s\n", FormatLintMessage(m).c_str());
         all.insert(all.end(), messages.begin(), messages.end());
     }
-    return LintExitStatus(all, strict);
+    return LintExitStatus(all, flags.strict);
 }
 
 int CheckCommand(int argc, char** argv)
 {
-    bool strict = false;
-    LintOptions options;
+    LintFlags flags;
     std::string dir;
     try {
         for (int i = 2; i < argc; i++) {
-            std::string value;
-            if (std::strcmp(argv[i], "--strict") == 0) {
-                strict = true;
-            } else if (std::strcmp(argv[i], "--list-rules") == 0) {
-                ListRules();
-                return 0;
-            } else if (Option(argc, argv, i, "--disable", value)) {
-                Disable(value, options);
+            if (SharedLintOption(argc, argv, i, flags)) {
+                if (flags.listRules)
+                    return ListRules();
             } else if (argv[i][0] != '-' && dir.empty()) {
                 dir = argv[i];
             } else {
@@ -369,8 +382,8 @@ int CheckCommand(int argc, char** argv)
         std::fprintf(stderr, "shellpack check: %s; try 'shellpack --help'\n", e.message.c_str());
         return 2;
     }
-    std::vector<LintMessage> messages = CheckDirectory(dir, options);
+    std::vector<LintMessage> messages = CheckDirectory(dir, flags.options);
     for (const LintMessage& m : messages)
         std::printf("%s\n", FormatLintMessage(m).c_str());
-    return LintExitStatus(messages, strict);
+    return LintExitStatus(messages, flags.strict);
 }
