@@ -2,7 +2,8 @@
 # Flow control in a real terminal (tmux): Ctrl-S and Ctrl-Q are plain keys
 # while the shell runs and freeze nothing; output suspended from elsewhere
 # cannot hold the way out: a terminating signal still restores the
-# terminal and ends the shell with the signal's status, promptly.
+# terminal and ends the shell with the signal's status, promptly; and when
+# the terminal takes nothing at all, the restore gives up writing.
 # usage: bash flow_control.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -77,4 +78,53 @@ e2e_keys 2
 sleep 0.3
 e2e_capture | grep -qF "Page 1 of" && e2e_fail "output was not suspended: the test shows nothing"
 term_and_expect_clean_end "SIGTERM while output is suspended"
+# --- A terminal that takes nothing more --------------------------------------
+# The tmux server is stopped, so nobody reads the pane; keys typed into the
+# terminal (TIOCSTI) turn pages until the shell's writes block.  SIGTERM
+# must still end it promptly: the restore gives up writing.
+run_shell
+server=$(e2e_pane '#{pid}')
+tty=$(e2e_pane '#{pane_tty}')
+pid=$(cat "$E2E_TMP/pid")
+kill -STOP "$server"
+if python3 - "$tty" <<'PY'
+import fcntl, os, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+def type_keys(data):
+    for byte in data:
+        fcntl.ioctl(fd, termios.TIOCSTI, bytes([byte]))
+try:
+    type_keys(b"2")
+except OSError:
+    sys.exit(1)  # typing into a terminal is not allowed here
+for i in range(80):
+    time.sleep(0.02)
+    type_keys(b"\033[6~" if i % 2 == 0 else b"\033[5~")
+PY
+then
+    blocked=
+    for _ in $(seq 40); do
+        # The shell waits in write(2) (x86_64: system call 1).
+        [ "$(uname -m)" != x86_64 ] && blocked=unknown && break
+        read -r call _ < "/proc/$pid/syscall" && [ "$call" = 1 ] && blocked=yes && break
+        sleep 0.05
+    done
+    [ -n "$blocked" ] || { kill -CONT "$server"; e2e_fail "the shell's output never blocked: the test shows nothing"; }
+    sent=$(e2e_now)
+    kill -TERM "$pid"
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    took=$(e2e_since "$sent")
+    kill -0 "$pid" 2>/dev/null && { kill -CONT "$server"; e2e_fail "SIGTERM with a stalled terminal: still running after ${took}s"; }
+    kill -CONT "$server"
+    status=$(e2e_status 5) || exit 1
+    [ "$status" = 143 ] || e2e_fail "SIGTERM with a stalled terminal: status $status, not 143"
+    awk -v t="$took" 'BEGIN { exit !(t < 3) }' || e2e_fail "SIGTERM with a stalled terminal: took ${took}s to end"
+    echo "SIGTERM with a stalled terminal: ended in ${took}s"
+else
+    kill -CONT "$server"
+    echo "stalled terminal: skipped (TIOCSTI not allowed)"
+fi
 echo "ok"
