@@ -10,9 +10,9 @@
       on and the scheduler (PID) is stopped with SIGSTOP: a scheduler that
       stops answering part way through a job.  With "before", it is
       stopped before the request's body is passed on, so it cannot have
-      answered it (an HTTP header in the same bytes goes first, and the
-      scheduler gets a moment to read it).  The relay goes on passing
-      bytes to it, as the kernel would.
+      answered it, but only once it has answered the request's header
+      ("100 Continue").  The relay goes on passing bytes to it, as the
+      kernel would.
   print_peer.py slow-reader FIFO OUT STOPFILE
       A printer that takes its time: reads the named pipe FIFO through a
       4 KB pipe, 256 bytes every 50 ms, appending what it reads to OUT,
@@ -46,24 +46,34 @@ def silent(portfile):
         held.append(conn)  # kept open, never read from or written to
 
 
-def pump(src, dst, watch=None):
+def pump(src, dst, watch=None, answered=None, answers=False):
+    """Passes bytes from src to dst.  The client's side watches for WORD;
+    the scheduler's side (answers) sets answered at each "100 Continue"."""
     try:
         while True:
             data = src.recv(65536)
             if not data:
                 break
+            if answers:
+                if b" 100 Continue" in data:
+                    answered.set()
+                dst.sendall(data)
+                continue
             if watch and watch["word"] in data and not watch["done"]:
                 watch["done"] = True
                 if watch["before"]:
                     end = data.find(b"\r\n\r\n")
                     if 0 <= end < data.find(watch["word"]):
+                        answered.clear()
                         dst.sendall(data[:end + 4])
                         data = data[end + 4:]
-                        time.sleep(0.3)
+                    answered.wait(10)
                     os.kill(watch["pid"], signal.SIGSTOP)
                 dst.sendall(data)
                 os.kill(watch["pid"], signal.SIGSTOP)
                 continue
+            if watch and b"POST " in data:
+                answered.clear()
             dst.sendall(data)
     except OSError:
         pass
@@ -83,8 +93,9 @@ def stop_at(listen, target, pid, word, when="after"):
         client, _ = server.accept()
         upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         upstream.connect(target)
-        threading.Thread(target=pump, args=(client, upstream, watch), daemon=True).start()
-        threading.Thread(target=pump, args=(upstream, client), daemon=True).start()
+        answered = threading.Event()
+        threading.Thread(target=pump, args=(client, upstream, watch, answered), daemon=True).start()
+        threading.Thread(target=pump, args=(upstream, client, None, answered, True), daemon=True).start()
 
 
 def slow_reader(fifo, out, stopfile):
