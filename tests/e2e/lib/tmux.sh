@@ -106,12 +106,13 @@ e2e_within()
 }
 
 # Whether the program has read every byte typed into the pane so far (the
-# terminal's input queue is empty): proof that keys reached it.
+# terminal's input queue is empty): proof that keys reached it.  Counts
+# bytes only while the terminal is not in line mode, as the shell sets it.
 e2e_input_read()
 {
-    python3 -c 'import fcntl, struct, sys, termios
-with open(sys.argv[1], "rb", buffering=0) as tty:
-    n = struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0\0\0\0"))[0]
+    python3 -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+n = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 sys.exit(0 if n == 0 else 1)' "$(e2e_pane '#{pane_tty}')"
 }
 
