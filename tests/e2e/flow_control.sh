@@ -75,6 +75,7 @@ python3 -c 'import os, sys, termios
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 termios.tcflow(fd, termios.TCOOFF)' "$(e2e_pane '#{pane_tty}')" || e2e_fail "tcflow failed"
 e2e_keys 2
+e2e_until "$E2E_TIMEOUT" e2e_input_read || e2e_fail "the shell did not read the key"
 sleep 0.3
 e2e_capture | grep -qF "Page 1 of" && e2e_fail "output was not suspended: the test shows nothing"
 term_and_expect_clean_end "SIGTERM while output is suspended"
