@@ -29,5 +29,7 @@ grep -q '^libc\.so' <<<"$loaded" || fail "unexpected library list: $(echo $loade
 if out=$(cmake -DPROGRAM="$build/shellpack" -P "$source/cmake/CheckStaticRuntime.cmake" 2>&1); then
     fail "the check passed a program that needs the shared runtime"
 fi
-grep -Eq "needs $runtime_libs" <<<"$out" || fail "the check did not name the library: $out"
+# CMake wraps a long message (a long build path) over several lines.
+grep -Eq "needs $runtime_libs" <<<"$(tr -s ' \n' '  ' <<<"$out")" ||
+    fail "the check did not name the library: $out"
 echo "ok"
