@@ -250,16 +250,12 @@ order_form
 e2e_until 5 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || true
 sleep 0.5
 keys Enter
-end=$(e2e_deadline 25)
-while e2e_before "$end"; do
-    screen=$(e2e_capture)
-    grep -qF "There seems to be a problem" <<<"$screen" && break
-    grep -qF "PRINTING IS DONE." <<<"$screen" && fail "a job the scheduler never answered was reported as done"
-    sleep 0.05
-done
+status=0
+await_problem 25 || status=$?
 took=$(e2e_since "$start")
+[ "$status" != 1 ] || fail "a job the scheduler never answered was reported as done"
 grep -q '^State:.*stopped' "/proc/$cupsd_pid/status" || fail "the scheduler was never stopped"
-e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
+[ "$status" = 0 ] || fail "no printer problem after ${took} s"
 e2e_within "$took" 8 || fail "the stopped scheduler held the program ${took} s"
 e2e_still_shows "There seems to be a problem" "keys typed during the wait answered the problem dialogue"
 kill -CONT "$cupsd_pid"

@@ -108,15 +108,11 @@ reader_pid=$!
 e2e_until 5 test -e "$tmp/stalled" || e2e_fail "the stalled printer did not start"
 start=$(e2e_now)
 manual
-end=$(e2e_deadline 25)
-while e2e_before "$end"; do
-    screen=$(e2e_capture)
-    grep -qF "There seems to be a problem" <<<"$screen" && break
-    grep -qF "PRINTING IS DONE." <<<"$screen" && e2e_fail "a job the printer never took was reported as done"
-    sleep 0.05
-done
+status=0
+await_problem 25 || status=$?
 took=$(e2e_since "$start")
-e2e_capture | grep -qF "There seems to be a problem" || e2e_fail "no printer problem after ${took} s"
+[ "$status" != 1 ] || e2e_fail "a job the printer never took was reported as done"
+[ "$status" = 0 ] || e2e_fail "no printer problem after ${took} s"
 e2e_within "$took" 7 || e2e_fail "the stalled printer held the program ${took} s"
 kill "$reader_pid"
 wait "$reader_pid" 2>/dev/null || true

@@ -81,7 +81,7 @@ storm_end()
 # fails at "done" or after LIMIT seconds.
 problem_under_storm()
 {
-    local option=$1 limit=$2 began end screen
+    local option=$1 limit=$2 began status
     if [ "$option" = 1 ]; then
         open_print 1 "$manual_confirmation"
     else
@@ -90,16 +90,12 @@ problem_under_storm()
     storm_start
     began=$(e2e_now)
     e2e_keys Enter
-    end=$(e2e_deadline 30)
-    while e2e_before "$end"; do
-        screen=$(e2e_capture)
-        grep -qF "There seems to be a problem" <<<"$screen" && break
-        grep -qF "PRINTING IS DONE." <<<"$screen" && fail "a job that never printed was reported as done"
-        sleep 0.05
-    done
+    status=0
+    await_problem 30 || status=$?
     took=$(e2e_since "$began")
     storm_end
-    e2e_capture | grep -qF "There seems to be a problem" || fail "no printer problem after ${took} s"
+    [ "$status" != 1 ] || fail "a job that never printed was reported as done"
+    [ "$status" = 0 ] || fail "no printer problem after ${took} s"
     e2e_within "$took" "$limit" || fail "the problem took ${took} s under resizes (bound ${limit} s)"
 }
 

@@ -35,3 +35,18 @@ problem_then_menu()
     e2e_keys Escape
     e2e_wait_for "[ESC] to Quit"
 }
+
+# Waits up to $1 seconds for the printer problem.  Status 1 when "done"
+# showed instead, 2 when the problem never showed.
+await_problem()
+{
+    local end screen
+    end=$(e2e_deadline "$1")
+    while e2e_before "$end"; do
+        screen=$(e2e_capture)
+        grep -qF "There seems to be a problem" <<<"$screen" && return 0
+        grep -qF "PRINTING IS DONE." <<<"$screen" && return 1
+        sleep 0.05
+    done
+    return 2
+}
