@@ -179,6 +179,6 @@ void Cp437TextToUtf8(const char* data, size_t n, std::string& out)
     out.clear();
     for (size_t i = 0; i < n; i++) {
         auto byte = static_cast<uint8_t>(data[i]);
-        AppendUtf8(out, byte < 0x80 ? byte : Cp437ToUnicode(byte));
+        AppendUtf8(out, byte < 0x80 ? byte : highGlyphs[byte - 0x80]);
     }
 }
