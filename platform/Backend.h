@@ -72,10 +72,6 @@ bool PrinterClose();
 // so that printing it again would give a second copy.  PrinterStatus
 // finds this out.
 bool PrinterAlreadyPrinted(const char* title);
-// Cancels what jobs given up on may have left queued.  Waits a couple of
-// seconds at most, and only when there is such a job.  Called before the
-// program ends or hands off.
-void PrinterLetGo();
 
 // --- Program replacement -------------------------------------------------------
 

@@ -35,4 +35,3 @@ int HeadlessPrinterOpenAttempts();
 bool HeadlessPrinterJobOpen();
 // The next PrinterAlreadyPrinted for this title answers true (once).
 void HeadlessSetAlreadyPrinted(const char* title);
-int HeadlessPrinterLetGoCalls();

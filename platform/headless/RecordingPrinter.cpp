@@ -12,7 +12,6 @@ int statusQueries;
 int openAttempts;
 bool jobOpen;
 std::string alreadyPrinted;
-int letGoCalls;
 
 }  // namespace
 
@@ -27,17 +26,11 @@ void HeadlessPrinterReset()
     openAttempts = 0;
     jobOpen = false;
     alreadyPrinted.clear();
-    letGoCalls = 0;
 }
 
 void HeadlessSetAlreadyPrinted(const char* title)
 {
     alreadyPrinted = title;
-}
-
-int HeadlessPrinterLetGoCalls()
-{
-    return letGoCalls;
 }
 
 void HeadlessSetPrinterStatus(uint8_t value)
@@ -111,11 +104,6 @@ bool PrinterAlreadyPrinted(const char* title)
         return false;
     alreadyPrinted.clear();
     return true;
-}
-
-void PrinterLetGo()
-{
-    letGoCalls++;
 }
 
 bool PrinterClose()

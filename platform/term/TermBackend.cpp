@@ -32,6 +32,7 @@
 #include "platform/GlyphChoice.h"
 #include "platform/KeyDecoder.h"
 #include "platform/WriteAll.h"
+#include "platform/term/CupsPrinter.h"
 #include "platform/term/TermRestore.h"
 
 namespace {
@@ -725,7 +726,7 @@ void BackendReset()
 
 void ProgramExit(int status)
 {
-    PrinterLetGo();
+    CupsLetGo();
     BackendRestore();
     std::fflush(nullptr);
     std::exit(status);

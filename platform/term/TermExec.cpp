@@ -6,6 +6,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Exec.h"
+#include "platform/term/CupsPrinter.h"
 
 extern char** environ;
 
@@ -32,7 +33,7 @@ int ReplaceProgram(const char* name, const std::vector<std::string>& args, std::
         return -1;
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
-    PrinterLetGo();
+    CupsLetGo();
     BackendRestore();
     std::fflush(nullptr);
     // A file the system can run (a script, a native program, or a DOS

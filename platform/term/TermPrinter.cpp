@@ -51,8 +51,3 @@ bool PrinterAlreadyPrinted(const char* title)
 {
     return CupsAlreadyPrinted(title);
 }
-
-void PrinterLetGo()
-{
-    CupsLetGo();
-}
