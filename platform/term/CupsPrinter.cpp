@@ -365,6 +365,17 @@ bool SettleOrphans(const CupsLibrary& cups, Connection& c)
     return !TimedOut(c);
 }
 
+void EndJob(const CupsLibrary& cups)
+{
+    if (TimedOut(job.conn) && job.open)
+        RememberOrphan(job);
+    Disconnect(cups, job.conn);
+    job.open = false;
+    job.id = 0;
+    job.converted.clear();
+    jobPipeIgnored.reset();
+}
+
 }  // namespace
 
 uint8_t CupsStatus()
@@ -414,21 +425,6 @@ void CupsLetGo()
     }
     Disconnect(*cups, c);
 }
-
-namespace {
-
-void EndJob(const CupsLibrary& cups)
-{
-    if (TimedOut(job.conn) && job.open)
-        RememberOrphan(job);
-    Disconnect(cups, job.conn);
-    job.open = false;
-    job.id = 0;
-    job.converted.clear();
-    jobPipeIgnored.reset();
-}
-
-}  // namespace
 
 bool CupsOpen(const char* title)
 {
