@@ -42,6 +42,15 @@ std::string ArgumentName(size_t index, const std::string& arg)
     return arg.empty() ? name : name + " (" + Quoted(arg) + ")";
 }
 
+bool HoldsControlCharacter(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
 // The first character of text that the emulator's command shell acts on,
 // or 0.
 char ShellCharacter(std::string_view text)
@@ -168,20 +177,16 @@ std::vector<std::string> DosEmulatorCommand(const std::string& emulator, const s
     if (!why.empty())
         return {};
     // The directory goes into the emulator's mount command in quotes.
-    const char* rule = nullptr;
+    const char* held = nullptr;
     if (dir.find('"') != std::string::npos)
-        rule = "holds \", which";
+        held = "\"";
     else if (dir.find('%') != std::string::npos)
-        rule = "holds %, which";
-    else {
-        for (unsigned char c : dir) {
-            if (c < 0x20 || c == 0x7f)
-                rule = "holds a control character, which";
-        }
-    }
-    if (rule) {
-        why = std::string("the current directory ") + Quoted(dir) + " " + rule +
-              " the emulator's mount command cannot take";
+        held = "%";
+    else if (HoldsControlCharacter(dir))
+        held = "a control character";
+    if (held) {
+        why = "the current directory " + Quoted(dir) + " holds " + held +
+              ", which the emulator's mount command cannot take";
         return {};
     }
     return {emulator, "-c", "mount c \"" + dir + "\"", "-c", "c:", "-c", program + tail, "-c", "exit"};
