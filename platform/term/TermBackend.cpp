@@ -316,6 +316,14 @@ void SetUpColors()
     depth = DepthForColors(COLORS);
 }
 
+// A string capability of the loaded terminal description; null when it
+// has none.
+const char* StringCap(const char* name)
+{
+    const char* cap = tigetstr(name);
+    return cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+}
+
 // Refuses, before anything is sent, a terminal the screen cannot be drawn
 // on: an unknown type, or one that cannot put the cursor at a cell (a
 // printing terminal, TERM=dumb, an editor's shell buffer).
@@ -329,9 +337,7 @@ void CheckTerminalType(int fd)
             NoTerminal("unknown terminal type", name);
         NoTerminal("no terminal description found for", name);
     }
-    char* cup = tigetstr("cup");
-    bool placeable = cup != nullptr && cup != reinterpret_cast<char*>(-1)
-                     && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    bool placeable = StringCap("cup") != nullptr && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
     del_curterm(cur_term);
     if (!placeable) {
         std::fprintf(stderr,
@@ -434,8 +440,7 @@ void SetUpKeys()
         {"kf9", SCAN_F1 + 8}, {"kf10", SCAN_F1 + 9}, {"kf11", SCAN_F11}, {"kf12", SCAN_F12},
     };
     for (const auto& c : caps) {
-        const char* seq = tigetstr(c.cap);
-        if (seq != nullptr && seq != reinterpret_cast<char*>(-1))
+        if (const char* seq = StringCap(c.cap))
             keys.AddKeyString(seq, PC_KEY_EXTENDED | c.scan);
     }
 }
@@ -444,8 +449,7 @@ void SetUpKeys()
 // status line, or it is of a kind that has a title bar.
 bool HasTitle()
 {
-    const char* tsl = tigetstr("tsl");
-    if (tsl != nullptr && tsl != reinterpret_cast<char*>(-1))
+    if (StringCap("tsl") != nullptr)
         return true;
     const char* term = std::getenv("TERM");
     const char* const titled[] = {"xterm", "rxvt", "gnome", "konsole", "vte", "alacritty",
@@ -500,12 +504,11 @@ void SetUpRunningModes()
         // and rmcup do it too: the pairs balance in either order.
         std::strcat(on, "\033[22;0t");
         std::strcat(off, "\033[23;0t");
-        const char* tsl = tigetstr("tsl");
-        const char* fsl = tigetstr("fsl");
+        const char* tsl = StringCap("tsl");
+        const char* fsl = StringCap("fsl");
         size_t n = std::strlen(on);
         size_t room = sizeof runningOn - n;
-        if (tsl != nullptr && tsl != reinterpret_cast<char*>(-1) && fsl != nullptr
-            && fsl != reinterpret_cast<char*>(-1)) {
+        if (tsl != nullptr && fsl != nullptr) {
             std::snprintf(on + n, room, "%s%s%s", tiparm(tsl, 0), windowTitle, fsl);
         } else {
             std::snprintf(on + n, room, "\033]2;%s\007", windowTitle);
