@@ -32,8 +32,8 @@ constexpr int MOD_CTRL = 4;
 // Meta, and kitty's Super and Hyper: no PC key has them, so they count as
 // Alt (the key is then never taken for the plain one).
 constexpr int MOD_OTHER = 8 | 16 | 32;
-// Caps Lock and Num Lock as kitty reports them: not modifiers here.
-constexpr int MOD_LOCKS = 64 | 128;
+// Caps Lock and Num Lock, which kitty reports as 64 and 128, are no
+// modifiers here: no key looks at those bits.
 
 constexpr int Extended(int scan)
 {
@@ -66,7 +66,6 @@ int PadWithMods(PadKey key, int mods)
 {
     if (key == PAD_NONE)
         return PC_KEY_NONE;
-    mods &= ~MOD_LOCKS;
     const PadCodes& c = padCodes[key];
     if (mods & (MOD_ALT | MOD_OTHER))
         return Extended(c.alt);
@@ -112,7 +111,6 @@ constexpr uint32_t PRIVATE_USE_LAST = 0xF8FF;
 
 int CharWithMods(uint32_t code, int mods, uint32_t shifted)
 {
-    mods &= ~MOD_LOCKS;
     bool alt = (mods & (MOD_ALT | MOD_OTHER)) != 0;
     bool ctrl = (mods & MOD_CTRL) != 0;
     bool shift = (mods & MOD_SHIFT) != 0;

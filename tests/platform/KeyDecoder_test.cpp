@@ -83,6 +83,8 @@ const std::vector<Case> cases = {
     {"CSI u release is no key", "\033[97;1:3u", {}},
     {"CSI u Shift+Tab", "\033[9;2u", {Ext(0x0F)}},
     {"kitty keypad", "\033[57399u\033[57404u\033[57414u\033[57421u", {'0', '5', 13, PGUP}},
+    {"Caps Lock and Num Lock are no modifiers", "\033[97;65u\033[97;69u\033[57421;129u\033[1;129A",
+     {'a', 1, PGUP, Ext(0x48)}},
     {"kitty key without a PC code", "\033[57376u\033[57441u", {}},
     {"modifyOtherKeys", "\033[27;5;97~\033[27;3;50~", {1, Ext(0x79)}},
     // Alt as ESC before a key
