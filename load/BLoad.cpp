@@ -39,10 +39,11 @@ const char* LoadFaultMessage(LoadFault fault)
     }
 }
 
-LoadResult LoadFile(const char* name, uint8_t** ptr)
+namespace {
+
+// The load itself; after a fault *ptr may still hold a buffer.
+LoadResult LoadInto(const char* name, uint8_t** ptr)
 {
-    // Whatever the pointer held is ignored; a failed load leaves it null.
-    *ptr = nullptr;
     DosFileGuard file{DosOpenRead(name)};
     if (file.handle == DOS_NO_HANDLE)
         return {0, LoadFault::CANNOT_OPEN};
@@ -55,15 +56,7 @@ LoadResult LoadFile(const char* name, uint8_t** ptr)
     if (kind == PackKind::PLAIN) {
         int32_t length = FileSizeOf(name);
         LoadFault fault = ReadWholeFile(name, ptr);
-        if (LoadFaultIsFatal(fault))
-            return {0, fault};
-        if (fault != LoadFault::NONE) {
-            // The caller ends the program on 0; the buffer is not kept.
-            FarFree(*ptr);
-            *ptr = nullptr;
-            return {0, fault};
-        }
-        return {length, LoadFault::NONE};
+        return {fault == LoadFault::NONE ? length : 0, fault};
     }
 
     // The rest of the header; the handle is left where the data starts.
@@ -90,13 +83,8 @@ LoadResult LoadFile(const char* name, uint8_t** ptr)
     if (left >= 2 * static_cast<uint64_t>(total) || type == 0) {
         FarGuard whole{nullptr};
         LoadFault fault = ReadWholeFile(name, &whole.block);
-        if (LoadFaultIsFatal(fault))
+        if (fault != LoadFault::NONE)
             return {0, fault};
-        if (fault != LoadFault::NONE) {
-            FarFree(*ptr);
-            *ptr = nullptr;
-            return {0, fault};
-        }
         if (type != PACK_TYPE_LZH)
             return {0, LoadFault::UNKNOWN_COMPRESSION};
         // A header cut short leaves no data; the source then stays in the buffer.
@@ -110,6 +98,21 @@ LoadResult LoadFile(const char* name, uint8_t** ptr)
                   IN_HANDLE | OUT_MEMORY);
     }
     return {static_cast<int32_t>(expanded), LoadFault::NONE};
+}
+
+}  // namespace
+
+LoadResult LoadFile(const char* name, uint8_t** ptr)
+{
+    // Whatever the pointer held is ignored; a failed load leaves it null
+    // (the caller ends the program on 0; the buffer is not kept).
+    *ptr = nullptr;
+    LoadResult result = LoadInto(name, ptr);
+    if (result.fault != LoadFault::NONE) {
+        FarFree(*ptr);
+        *ptr = nullptr;
+    }
+    return result;
 }
 
 int32_t BLoad(const char* name, uint8_t** ptr)

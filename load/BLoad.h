@@ -27,8 +27,8 @@ struct LoadResult {
 };
 
 // Loads as BLoad does but never ends the program: a fatal fault is answered
-// like the others (length 0).  *ptr holds the new buffer, or after a fatal
-// fault whatever buffer was allocated by then; the caller frees it.
+// like the others (length 0).  *ptr holds the new buffer, or null after any
+// fault.
 LoadResult LoadFile(const char* name, uint8_t** ptr);
 
 // Answers the loaded length (the expanded length of a compressed file), or
