@@ -4,6 +4,13 @@
 #include "platform/FarMemory.h"
 #include "platform/ShellQuit.h"
 
+namespace {
+
+// FAITHFUL(64k-limit): one read takes less than 64 KB.
+constexpr int32_t FAR_READ_MAX = 65535;
+
+}  // namespace
+
 DosFileGuard::~DosFileGuard()
 {
     DosClose(handle);
@@ -11,9 +18,8 @@ DosFileGuard::~DosFileGuard()
 
 int CA_FarRead(int handle, uint8_t* buffer, int32_t length)
 {
-    // FAITHFUL(64k-limit): one read takes less than 64 KB.
-    if (length > 65535)
-        ShellQuit("CA_FarRead doesn't support 64K reads yet!");
+    if (length > FAR_READ_MAX)
+        ShellQuit("%s", LoadFaultMessage(LoadFault::READ_TOO_LONG));
     if (length < 0)
         return 0;
     int32_t n = DosRead(handle, buffer, static_cast<uint32_t>(length));
@@ -37,7 +43,7 @@ LoadFault ReadWholeFile(const char* name, uint8_t** ptr)
         if (!*ptr)
             return LoadFault::NO_MEMORY;
     }
-    if (length > 65535)
+    if (length > FAR_READ_MAX)
         return LoadFault::READ_TOO_LONG;
     return CA_FarRead(file.handle, *ptr, length) ? LoadFault::NONE : LoadFault::READ_FAILED;
 }
