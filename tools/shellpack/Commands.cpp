@@ -185,8 +185,7 @@ int RenderCommand(int argc, char** argv)
             r.pages.push_back({0, screen.cells, {}, false, screen.readRow});
             for (const std::string& name : screen.neverShown) {
                 r.neverShown = true;
-                r.notes.push_back(name + " is never shown: the shell lays it out and is back at the menu at once, "
-                                         "as no ^EP ends its page (see shellpack lint)");
+                r.notes.push_back(NeverShownNote(name));
             }
         } else {
             r = RenderFile(file, request);

@@ -370,13 +370,13 @@ std::string PrintOrderForm(const std::vector<uint8_t>& bytes)
     return PrintJob(stage.set, 2);
 }
 
+}  // namespace
+
 std::string NeverShownNote(const std::string& name)
 {
     return name + " is never shown: the shell lays it out and is back at the menu at once, as no ^EP ends "
                   "its page (see shellpack lint)";
 }
-
-}  // namespace
 
 std::string DifferenceNote(int page, const KeyScreen& forward, const KeyScreen& back)
 {

@@ -36,6 +36,10 @@ KeyScreen ScreenAfterKeysInSet(const std::string& dir, const std::vector<int>& k
 KeyScreen ScreenAfterKeys(const std::vector<uint8_t>& text, const std::vector<uint8_t>& background,
                           const std::vector<int>& keys);
 
+// The note for a document (file name) the shell opens and leaves at once,
+// as no ^EP ends its page.
+std::string NeverShownNote(const std::string& name);
+
 // Why a page turned back to differs from the page turned to forward.
 std::string DifferenceNote(int page, const KeyScreen& forward, const KeyScreen& back);
 
