@@ -131,6 +131,13 @@ public:
         const LintRule* r = FindLintRule(rule);
         out_.push_back({file_, line, col, r ? r->severity : Severity::Error, text, rule});
     }
+    // The same at a byte offset of the text.
+    void Add(const char* rule, const Positions& positions, size_t offset, const std::string& text)
+    {
+        int line, col;
+        positions.At(offset, line, col);
+        Add(rule, line, col, text);
+    }
 
 private:
     std::string file_;
@@ -376,9 +383,7 @@ private:
 
     void Warn(const char* rule, const char* at, const std::string& text)
     {
-        int line, col;
-        positions_.At(static_cast<size_t>(at - text_), line, col);
-        report_.Add(rule, line, col, text);
+        report_.Add(rule, positions_, static_cast<size_t>(at - text_), text);
     }
 
     const char* text_;
@@ -405,19 +410,14 @@ struct ObserverGuard {
 void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions, Report& report)
 {
     size_t n = bytes.size();
-    auto add = [&](const char* rule, size_t at, const std::string& text) {
-        int line, col;
-        positions.At(at, line, col);
-        report.Add(rule, line, col, text);
-    };
     // The shell writes its end mark over the last loaded byte (of the low 16
     // bits of the length); that byte should be a spare one.
     size_t last = static_cast<uint16_t>(n) ? static_cast<uint16_t>(n) - 1 : 0;
     bool spare = bytes[last] == 0x1A || (last > 0 && bytes[last - 1] == '\n');
     if (!spare)
-        add("spare-last-byte", last,
-            "no spare last byte: the shell writes its end mark over this " + Printable(static_cast<char>(bytes[last])) +
-                "; end the file with CR LF and one more byte (Ctrl-Z)");
+        report.Add("spare-last-byte", positions, last,
+                   "no spare last byte: the shell writes its end mark over this " +
+                       Printable(static_cast<char>(bytes[last])) + "; end the file with CR LF and one more byte (Ctrl-Z)");
     size_t bare = 0;
     size_t first = 0;
     for (size_t i = 0; i < last; i++) {
@@ -427,9 +427,9 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
         }
     }
     if (bare)
-        add("bare-lf", first,
-            "bare LF line end" + std::string(bare > 1 ? " (" + std::to_string(bare) + " lines)" : "") +
-                ": the shell expects CR LF, and a line without its CR has no closing blank");
+        report.Add("bare-lf", positions, first,
+                   "bare LF line end" + std::string(bare > 1 ? " (" + std::to_string(bare) + " lines)" : "") +
+                       ": the shell expects CR LF, and a line without its CR has no closing blank");
 
     const char* text = reinterpret_cast<const char*>(bytes.data());
     for (size_t i = 0; i < last; i++) {
@@ -440,8 +440,9 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
             continue;
         }
         if (c == '\t') {
-            add("tab", i, "a tab shows as " + Glyphs("\t") + ": the shell draws byte 09h as a glyph and moves on one "
-                          "column; use blanks or ^TB");
+            report.Add("tab", positions, i,
+                       "a tab shows as " + Glyphs("\t") +
+                           ": the shell draws byte 09h as a glyph and moves on one column; use blanks or ^TB");
             continue;
         }
         if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
@@ -449,11 +450,13 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
         if (c == '\n')
             continue;
         if (c == 0) {
-            add("not-cp437", i, "a NUL byte: the shell's text ends here, and nothing after it is shown or printed");
+            report.Add("not-cp437", positions, i,
+                       "a NUL byte: the shell's text ends here, and nothing after it is shown or printed");
             continue;
         }
         if (c < 0x20 || c == 0x7F) {
-            add("not-cp437", i, "control byte " + Hex(c) + " shows as " + Glyphs(std::string(1, static_cast<char>(c))));
+            report.Add("not-cp437", positions, i,
+                       "control byte " + Hex(c) + " shows as " + Glyphs(std::string(1, static_cast<char>(c))));
             continue;
         }
         if (c < 0xC2 || c > 0xF4)
@@ -475,9 +478,9 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
         int byte = UnicodeToCp437(cp);
         std::string hint = byte >= 0 ? "; write it as the code page 437 byte " + Hex(static_cast<unsigned char>(byte))
                                      : "; code page 437 has no such character";
-        add("not-cp437", i,
-            "UTF-8 text: the shell shows these " + std::to_string(len) + " bytes as " + Glyphs(seq) + ", not '" + seq +
-                "'" + hint);
+        report.Add("not-cp437", positions, i,
+                   "UTF-8 text: the shell shows these " + std::to_string(len) + " bytes as " + Glyphs(seq) +
+                       ", not '" + seq + "'" + hint);
         i += len - 1;
     }
 
@@ -498,8 +501,8 @@ void ByteWarnings(const std::vector<uint8_t>& bytes, const Positions& positions,
         bool ends = blanks + 1 < n && text[blanks] == '\r' && text[blanks + 1] == '\n';
         bool pageEnd = (lastCode[0] == 'E' && lastCode[1] == 'P') || (lastCode[0] == 'X' && lastCode[1] == 'X');
         if (p > lineStart && blanks > p && ends && !pageEnd)
-            add("trailing-blank", p,
-                "a blank after the codes: this line of codes now takes a row; remove the blank");
+            report.Add("trailing-blank", positions, p,
+                       "a blank after the codes: this line of codes now takes a row; remove the blank");
         const void* lf = std::memchr(text + lineStart, '\n', last - lineStart);
         if (!lf)
             break;
@@ -547,17 +550,13 @@ size_t FirstVisible(const char* text, size_t from, size_t to)
 // Text the reader never sees or the printer never prints.
 void LostText(const char* text, size_t length, Role role, const Positions& positions, Report& report)
 {
-    auto add = [&](const char* rule, size_t at, const std::string& message) {
-        int line, col;
-        positions.At(at, line, col);
-        report.Add(rule, line, col, message);
-    };
     TextMarks marks = MarksOf(text, length);
     size_t end = std::min(marks.xx, length);
     if (marks.xx != std::string::npos) {
         size_t after = FirstVisible(text, marks.xx + 3, length);
         if (after != std::string::npos)
-            add("text-after-xx", marks.xx, "^XX before the end: the text ends here and nothing after it is shown or printed");
+            report.Add("text-after-xx", positions, marks.xx,
+                       "^XX before the end: the text ends here and nothing after it is shown or printed");
     }
     size_t pageStart = 0;
     size_t endsBefore = 0;
@@ -572,19 +571,20 @@ void LostText(const char* text, size_t length, Role role, const Positions& posit
         return;
     if (role == Role::Document) {
         if (marks.xx != std::string::npos)
-            add("lost-last-page", lost,
-                "this page ends at ^XX, not ^EP: the shell lays it out and goes back to the menu at once, so the "
-                "reader never sees it");
+            report.Add("lost-last-page", positions, lost,
+                       "this page ends at ^XX, not ^EP: the shell lays it out and goes back to the menu at once, "
+                       "so the reader never sees it");
         else if (endsBefore == 0)
-            add("lost-last-page", lost,
-                "no ^EP in the text: the shell lays it out and goes back to the menu at once, so the reader never sees "
-                "it; end each page with ^EP");
+            report.Add("lost-last-page", positions, lost,
+                       "no ^EP in the text: the shell lays it out and goes back to the menu at once, so the reader "
+                       "never sees it; end each page with ^EP");
         else
-            add("lost-last-page", lost,
-                "text after the last ^EP: no page shows it, so the reader never sees it; end the page with ^EP");
+            report.Add("lost-last-page", positions, lost,
+                       "text after the last ^EP: no page shows it, so the reader never sees it; "
+                       "end the page with ^EP");
     } else if (role == Role::Order && endsBefore > 0) {
-        add("unprinted-lines", lost,
-            "text after the order form's last ^EP: printing stops at that ^EP, so these lines are never printed");
+        report.Add("unprinted-lines", positions, lost,
+                   "text after the order form's last ^EP: printing stops at that ^EP, so these lines are never printed");
     }
 }
 
@@ -605,9 +605,7 @@ void BackTurns(const std::vector<uint8_t>& bytes, int pages, const char* text, c
                            ? 0
                            : marks.pageEnds[static_cast<size_t>(page - 2)] + 3;
         size_t at = FirstVisible(text, start, bytes.size() - 1);
-        int line, col;
-        positions.At(at == std::string::npos ? start : at, line, col);
-        report.Add("back-turn-differs", line, col,
+        report.Add("back-turn-differs", positions, at == std::string::npos ? start : at,
                    DifferenceNote(page, forward, back) + "; the state at the end of page " + std::to_string(page + 1) +
                        " carries over the turn (see 'Turning back' in AUTHORING.md)");
     }
@@ -703,9 +701,7 @@ void LintText(const ShellFile& file, Role role, Report& report)
             MenuPass(set, {});
         } catch (const HeadlessExit&) {
         }
-        int line, col;
-        positions.At(length, line, col);
-        report.Add("menu-without-ep", line, col,
+        report.Add("menu-without-ep", positions, length,
                    "the menu has no ^EP before its end: the shell stops with " + Quoted(HeadlessStdout()));
     }
     if (stopped) {
