@@ -19,12 +19,6 @@ struct FarGuard {
 
 }  // namespace
 
-bool LoadFaultIsFatal(LoadFault fault)
-{
-    return fault == LoadFault::READ_TOO_LONG || fault == LoadFault::NO_MEMORY ||
-           fault == LoadFault::UNKNOWN_COMPRESSION;
-}
-
 const char* LoadFaultMessage(LoadFault fault)
 {
     switch (fault) {
@@ -37,6 +31,12 @@ const char* LoadFaultMessage(LoadFault fault)
     default:
         return "";
     }
+}
+
+// The faults with a message are the ones that end the shell.
+bool LoadFaultIsFatal(LoadFault fault)
+{
+    return *LoadFaultMessage(fault) != '\0';
 }
 
 namespace {
