@@ -16,6 +16,7 @@
 // never read as the scan code 35h, the digit 5).
 #include "platform/KeyDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/KeyMap.h"
@@ -606,17 +607,15 @@ KeyDecoder::Result KeyDecoder::DecodeCsi(const uint8_t* b, size_t n, size_t at, 
     while (i < n && b[i] >= 0x30 && b[i] <= 0x3F)
         i++;
     size_t paramEnd = i;
+    // rxvt ends Shift+Insert and the like with '$' after the number.
+    if (i < n && b[i] == '$' && paramEnd > at
+        && std::all_of(b + at, b + paramEnd, [](uint8_t c) { return c >= '0' && c <= '9'; })) {
+        Params p;
+        ParseParams(b + at, paramEnd - at, p);
+        return {i + 1, CsiKey(p, '$', 0, mods)};
+    }
     uint8_t intermediate = 0;
     while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) {
-        // rxvt ends Shift+Insert and the like with '$' after the number.
-        bool digits = paramEnd > at;
-        for (size_t k = at; k < paramEnd; k++)
-            digits = digits && b[k] >= '0' && b[k] <= '9';
-        if (b[i] == '$' && i == paramEnd && digits) {
-            Params p;
-            ParseParams(b + at, paramEnd - at, p);
-            return {i + 1, CsiKey(p, '$', 0, mods)};
-        }
         intermediate = intermediate == 0 ? b[i] : 0xFF;
         i++;
     }
